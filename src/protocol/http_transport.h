@@ -1,0 +1,25 @@
+// The HTTP seam: one GET of a page of the update server. Each platform implements it (WinInet on
+// Windows, libcurl on Linux); tests use canned transports and servers on loopback.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lumafort {
+
+// 0: status 200 and the whole body read; otherwise the HTTP status when it is not 200, or the
+// platform's error number (WinInet's numbers, also on Linux) of the failing step.
+using HttpResult = std::uint32_t;
+
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+
+    // GETs `object` (path and query, sent unescaped) from the update server, on the alternative
+    // port when asked. `reply` is emptied first and then holds the body, or what was read of it
+    // before a failure.
+    virtual HttpResult HttpGetPage(const std::string& object, std::string& reply,
+                                   bool useAlternativePort) = 0;
+};
+
+}  // namespace lumafort
