@@ -1,0 +1,83 @@
+// Names of the main window's elements that the model and its views share: image buttons and
+// their pictures, edit fields, labels, timers and tray menu items.
+#pragma once
+
+namespace lumafort {
+
+inline constexpr const char* kApplicationTitle = "Lumafort Dynamic DNS Service";
+
+enum class ImageButton {
+    Refresh,
+    Accept,
+    About,
+    Exit,
+    Hide,
+    ScrollUp,
+    ScrollDown,
+    IntervalUp,
+    IntervalDown,
+    AltPort,
+};
+inline constexpr int kImageButtonCount = 10;
+
+// Pictures a button's hot area can show. None lets the background's resting look show through.
+enum class Picture {
+    None,
+    RefreshOver,
+    RefreshOn,
+    AcceptOver,
+    AcceptOn,
+    AcceptDisabled,
+    AboutOver,
+    AboutOn,
+    ExitOver,
+    ExitOn,
+    HideOver,
+    HideOn,
+    ScrollUpOver,
+    ScrollUpOn,
+    ScrollDownOver,
+    ScrollDownOn,
+    IntervalUpOver,
+    IntervalUpOn,
+    IntervalDownOver,
+    IntervalDownOn,
+    AltPortOver,
+    AltPortOn,
+    AltPortChecked,
+    AltPortCheckedOver,
+    AltPortCheckedOn,
+};
+
+enum class EditField { Username, Password, UpdateInterval };
+
+enum class WindowLabel { LastUpdateTime, TimeToUpdate };
+
+enum class WindowTimer { Splash, InitialUpdate, UpdateTime };
+
+enum class TrayMenuItem {
+    Open,
+    Refresh,
+    Line3,
+    Weblinks,
+    GotoLumafort,
+    GotoNodara,
+    About,
+    Line1,
+    Hide,
+    Line2,
+    Exit,
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// Message box styles and answers, with the platform's own numbers.
+inline constexpr unsigned kMbOk = 0;
+inline constexpr unsigned kMbYesNo = 4;
+inline constexpr unsigned kMbIconStop = 16;
+inline constexpr unsigned kMbIconExclamation = 48;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
+}  // namespace lumafort
