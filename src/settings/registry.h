@@ -1,0 +1,93 @@
+// The registry seam: open or create one key of the local machine's settings store, read a value's
+// type and bytes, write a typed value. The Windows registry on Windows, a file on Linux.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumafort {
+
+// Result codes are the Win32 error numbers, on every platform.
+inline constexpr std::uint32_t kRegistrySuccess = 0;        // ERROR_SUCCESS
+inline constexpr std::uint32_t kRegistryNotFound = 2;       // ERROR_FILE_NOT_FOUND
+inline constexpr std::uint32_t kRegistryAccessDenied = 5;   // ERROR_ACCESS_DENIED
+inline constexpr std::uint32_t kRegistryOutOfMemory = 14;   // ERROR_OUTOFMEMORY
+inline constexpr std::uint32_t kRegistryBadArgument = 87;   // ERROR_INVALID_PARAMETER
+inline constexpr std::uint32_t kRegistryDiskFull = 112;     // ERROR_DISK_FULL
+inline constexpr std::uint32_t kRegistryKeyDeleted = 1018;  // ERROR_KEY_DELETED
+inline constexpr std::uint32_t kRegistryIoFailed = 1016;    // ERROR_REGISTRY_IO_FAILED
+
+// Value types carry the Win32 REG_* numbers, so that any stored type (REG_EXPAND_SZ = 2,
+// REG_MULTI_SZ = 7, REG_QWORD = 11, ...) reads back as the number it was stored with.
+enum class RegistryType : std::uint32_t {
+    String = 1,  // REG_SZ: the text's bytes and, as written by the settings, a terminating zero
+    Binary = 3,  // REG_BINARY
+    Dword = 4,   // REG_DWORD: 4 bytes, least significant first
+};
+
+struct RegistryValue {
+    RegistryType type = RegistryType::Binary;
+    std::vector<std::uint8_t> data;
+};
+
+enum class RegistryAccess {
+    Read,       // KEY_READ
+    AllAccess,  // KEY_ALL_ACCESS (0xF003F)
+};
+
+// Raised when the store itself cannot be understood (a damaged settings file): what() names the
+// store and the fault, in a sentence fit for the error box. A damaged store is never written.
+// Orders key and value names without regard to ASCII case, as the Windows registry does.
+struct RegistryNameLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](unsigned char x, unsigned char y) { return FoldCase(x) < FoldCase(y); });
+    }
+
+  private:
+    static unsigned char FoldCase(unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    }
+};
+
+class RegistryStoreDamaged : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// An open key; destroying it closes the key. Value names are byte strings (no terminating zero).
+class RegistryKey {
+  public:
+    virtual ~RegistryKey() = default;
+
+    // kRegistrySuccess with `value` holding the stored type and bytes; kRegistryNotFound when the
+    // value does not exist; another error number on any other failure.
+    virtual std::uint32_t QueryValue(const std::string& name, RegistryValue& value) = 0;
+
+    // Stores exactly `data` under `name` with the given type, replacing any earlier value.
+    virtual std::uint32_t SetValue(const std::string& name, RegistryType type,
+                                   const std::vector<std::uint8_t>& data) = 0;
+};
+
+// Keys are named by a path below HKEY_LOCAL_MACHINE, with backslashes ("SOFTWARE\\Maker\\App").
+// Names of keys and values compare without regard to ASCII case, as in the Windows registry.
+class Registry {
+  public:
+    virtual ~Registry() = default;
+
+    // Opens an existing key. Returns null with `error` set (kRegistryNotFound when it does not
+    // exist); else the key, with `error` kRegistrySuccess.
+    virtual std::unique_ptr<RegistryKey> OpenKey(const std::string& path, RegistryAccess access,
+                                                 std::uint32_t& error) = 0;
+
+    // Opens the key for all access, creating it (and its parents) when absent.
+    virtual std::unique_ptr<RegistryKey> CreateKey(const std::string& path,
+                                                   std::uint32_t& error) = 0;
+};
+
+}  // namespace lumafort
