@@ -11,9 +11,9 @@ constexpr std::int64_t kDaysFrom1601To1899 = 109'205;
 constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr std::int64_t k100nsPerMs = 10'000;
 constexpr std::int64_t k100nsPerDay = kMsPerDay * k100nsPerMs;
-// Date-time numbers beyond this many days (about 25 million years) cannot come from an interval
-// the client stores and would overflow the 100-nanosecond count.
-constexpr double kLargestDecodableDays = 1e10;
+// Date-time numbers beyond this many days (about 27,000 years) cannot come from an interval the
+// client stores, and much larger ones would overflow the 100-nanosecond count.
+constexpr double kLargestDecodableDays = 1e7;
 
 std::uint64_t ToBits(double value) {
     std::uint64_t bits;

@@ -2,6 +2,8 @@
 // their pictures, edit fields, labels, timers and tray menu items.
 #pragma once
 
+#include "ui/mouse_button.h"
+
 namespace lumafort {
 
 inline constexpr const char* kApplicationTitle = "Lumafort Dynamic DNS Service";
@@ -68,8 +70,6 @@ enum class TrayMenuItem {
     Line2,
     Exit,
 };
-
-enum class MouseButton { Left, Right, Middle };
 
 // Message box styles and answers, with the platform's own numbers.
 inline constexpr unsigned kMbOk = 0;

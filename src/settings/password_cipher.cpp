@@ -1,0 +1,87 @@
+#include "settings/password_cipher.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "settings/blowfish.h"
+#include "settings/fixed_values.h"
+#include "settings/guarded_storage.h"
+
+namespace lumafort {
+
+namespace {
+
+// A key schedule for the duration of one operation; never used when set-up found no memory.
+class Cipher {
+  public:
+    explicit Cipher(const DataKey& key) : context_(BlowfishSetUp(key.data(), key.size())) {
+        if (context_ == nullptr) {
+            throw GuardedStorageExhausted();
+        }
+    }
+    ~Cipher() { BlowfishRelease(context_); }
+    Cipher(const Cipher&) = delete;
+    Cipher& operator=(const Cipher&) = delete;
+
+    void Run(BlowfishDirection direction, const std::uint8_t* input, std::uint8_t* output) const {
+        BlowfishBlock(context_, direction, input, output);
+    }
+
+  private:
+    BlowfishContext* context_;
+};
+
+DataKey TransformKey(const DataKey& key, const DataKey& input, BlowfishDirection direction) {
+    const Cipher cipher(key);
+    DataKey output;
+    for (std::size_t offset = 0; offset < kDataKeyBytes; offset += kBlowfishBlockBytes) {
+        cipher.Run(direction, input.data() + offset, output.data() + offset);
+    }
+    return output;
+}
+
+}  // namespace
+
+DataKey KeyEncryptionKey(const std::uint8_t adapterAddress[kAdapterAddressBytes]) {
+    DataKey key;
+    std::copy_n(KeyPrefix, kKeyPrefixBytes, key.begin());
+    std::copy_n(adapterAddress, kAdapterAddressBytes, key.begin() + kKeyPrefixBytes);
+    return key;
+}
+
+DataKey WrapDataKey(const DataKey& key, const DataKey& dataKey) {
+    return TransformKey(key, dataKey, BlowfishDirection::Encrypt);
+}
+
+DataKey UnwrapDataKey(const DataKey& key, const DataKey& wrapped) {
+    return TransformKey(key, wrapped, BlowfishDirection::Decrypt);
+}
+
+std::vector<std::uint8_t> EncryptPassword(const DataKey& dataKey, const std::string& password) {
+    const std::size_t blockCount =
+        (password.size() + kBlowfishBlockBytes - 1) / kBlowfishBlockBytes;
+    std::vector<std::uint8_t> blocks(blockCount * kBlowfishBlockBytes, 0);
+    std::memcpy(blocks.data(), password.data(), password.size());
+    const Cipher cipher(dataKey);
+    for (std::size_t offset = 0; offset < blocks.size(); offset += kBlowfishBlockBytes) {
+        cipher.Run(BlowfishDirection::Encrypt, blocks.data() + offset, blocks.data() + offset);
+    }
+    return blocks;
+}
+
+std::string DecryptPassword(const DataKey& dataKey, const std::vector<std::uint8_t>& blocks) {
+    const Cipher cipher(dataKey);
+    std::string password;
+    std::uint8_t block[kBlowfishBlockBytes];
+    for (std::size_t offset = 0; offset + kBlowfishBlockBytes <= blocks.size();
+         offset += kBlowfishBlockBytes) {
+        cipher.Run(BlowfishDirection::Decrypt, blocks.data() + offset, block);
+        const std::uint8_t* end = std::find(block, block + kBlowfishBlockBytes, 0);
+        password.append(reinterpret_cast<const char*>(block),
+                        static_cast<std::size_t>(end - block));
+    }
+    WipeSecret(block, sizeof block);
+    return password;
+}
+
+}  // namespace lumafort
