@@ -1,0 +1,173 @@
+// The main window's model, TMainAppForm: it owns the run-time state of the client (the settings
+// in force and the edited copy, the adapter address, the status log, the schedule and the pointer
+// state) and implements every command, timer handler, pointer rule and message of the window.
+// A view (MainWindowView) draws it and feeds it events; each event runs to completion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/adapter_address.h"
+#include "adapter/interface_table.h"
+#include "protocol/http_transport.h"
+#include "protocol/local_clock.h"
+#include "protocol/update_cycle.h"
+#include "settings/client_settings.h"
+#include "settings/pseudo_random.h"
+#include "settings/registry.h"
+#include "ui/main_window_view.h"
+#include "ui/status_log.h"
+
+namespace lumafort {
+
+// The platform services the window's model works with; all must outlive the model.
+struct MainAppFormServices {
+    MainWindowView& view;
+    HttpTransport& transport;
+    LocalClock& clock;
+    Registry& registry;
+    InterfaceTable& interfaceTable;
+};
+
+// Window messages the model's hook handles, with the platform's numbers.
+inline constexpr std::uint32_t kTrayCallbackMessage = 1125;
+inline constexpr std::uint32_t kWmLButtonDblClk = 515;
+inline constexpr std::uint32_t kWmRButtonDown = 516;
+inline constexpr std::uint32_t kWmQueryEndSession = 17;
+inline constexpr std::uint32_t kWmEndSession = 22;
+
+class TMainAppForm : private UpdateCycleHost {
+  public:
+    explicit TMainAppForm(const MainAppFormServices& services);
+
+    // Window creation, in its fixed order; `parameters` are the program's command-line
+    // parameters without the program name.
+    void FormCreate(const std::vector<std::string>& parameters);
+
+    // Commands.
+    void Action_Open();
+    void Action_Hide();
+    void Action_Exit();
+    void Action_About();
+    void Action_Splash();
+    void Action_Refresh();
+    void Action_GotoLumafort();
+    void Action_GotoNodara();
+    void Action_IntervalUp();
+    void Action_IntervalDown();
+    void Action_Changed();
+    void Action_AcceptChanges();
+    void Action_AltPortToggle();
+    void Action_LoadSettings();
+    void Action_SaveSettings();
+
+    // Timers.
+    void Timer_SplashTimer();
+    void Timer_InitialUpdateTimer();
+    void Timer_UpdateTimeTimer();
+
+    // Edit fields: the user changed a text; the focus left a field.
+    void EditTextChanged(EditField field, const std::string& text);
+    void Edit_UsernameExit();
+    void Edit_PasswordExit();
+
+    // Image buttons and the background; positions are the pointer's screen position.
+    void ButtonMouseMove(ImageButton button, ScreenPoint pointer);
+    void ButtonMouseDown(ImageButton button, MouseButton mouseButton, bool doubleClick,
+                         ScreenPoint pointer);
+    void ButtonMouseUp(ImageButton button, MouseButton mouseButton, bool pointerInside,
+                       ScreenPoint pointer);
+    void BackgroundMouseDown(MouseButton mouseButton);
+    void BackgroundMouseUp(MouseButton mouseButton);
+    void BackgroundMouseMove(ScreenPoint pointer);
+    void ResetButtonImages();
+
+    // Answers a request to close the window: hides it, and allows the close only on the way out.
+    bool FormCloseQuery();
+    // Runs every message to the window first; returns true when the message was handled here
+    // and must not be passed on.
+    bool HandleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // Shows an error that escaped an event in the error box.
+    void ShowEventError(const std::string& text);
+
+    StatusLog& Log() { return statusLog_; }
+    const ClientSettings& Settings() const { return clientSettings_; }
+    const std::string& FieldText(EditField field) const {
+        return fieldTexts_[static_cast<int>(field)];
+    }
+    std::int64_t EditedUpdateInterval() const { return editedUpdateInterval_; }
+    bool EditedUseAltPort() const { return editedUseAltPort_; }
+    bool UnacceptedChanges() const { return unacceptedChanges_; }
+    bool SettingsLoaded() const { return settingsLoaded_; }
+    bool MayClose() const { return mayClose_; }
+    bool StartHidden() const { return startHidden_; }
+    bool WindowShown() const { return windowShown_; }
+    std::int64_t LastUpdateStamp() const { return lastUpdateStamp_; }
+    bool ButtonEnabled(ImageButton button) const;
+    Picture ButtonPicture(ImageButton button) const;
+    const UpdateOutcome& LastOutcome() const { return lastOutcome_; }
+
+  private:
+    void AddStatusMessage(std::string_view text) override;
+    void SetLastUpdateLabel(std::string_view text) override;
+
+    void RunUpdateCycleNow();
+    std::int64_t CurrentStamp();
+    bool AskToDropChanges(unsigned style);
+    std::string& Text(EditField field) { return fieldTexts_[static_cast<int>(field)]; }
+    void SetFieldText(EditField field, const std::string& text);
+    void ShowUpdateInterval(std::int64_t interval);
+    void DisableAcceptButton();
+    void ShowAltPortResting();
+    void SetHideItemsVisible(bool visible);
+    void RunCommand(TrayMenuItem item);
+    void OpenTrayMenu();
+
+    void SetButtonPicture(ImageButton button, Picture picture);
+    Picture RestingPicture(ImageButton button) const;
+    Picture HoverPicture(ImageButton button) const;
+    Picture PressedPicture(ImageButton button) const;
+    void RunButtonCommand(ImageButton button);
+
+    void LoadStoredSettings(RegistryKey& key);
+    void LoadStoredPassword(RegistryKey& key);
+    void LoadStoredInterval(RegistryKey& key);
+    void LoadStoredAltPort(RegistryKey& key);
+    void TakeDefaults();
+
+    MainWindowView& view_;
+    HttpTransport& transport_;
+    LocalClock& clock_;
+    Registry& registry_;
+    InterfaceTable& interfaceTable_;
+
+    StatusLog statusLog_;
+    ClientSettings clientSettings_;
+    std::string fieldTexts_[3];
+    std::int64_t editedUpdateInterval_ = 0;
+    bool editedUseAltPort_ = false;
+    bool unacceptedChanges_ = false;
+    bool settingsLoaded_ = false;
+    bool mayClose_ = false;
+    bool startHidden_ = false;
+    bool windowShown_ = false;
+    bool startupUpdateDone_ = false;
+    std::int64_t lastUpdateStamp_ = 0;
+    std::uint8_t adapterAddress_[kAdapterAddressBytes] = {};
+    PseudoRandom random_;
+    UpdateOutcome lastOutcome_{};
+
+    bool acceptEnabled_ = true;
+    Picture pictures_[kImageButtonCount] = {};
+    bool buttonHeld_ = false;
+    bool suppressClick_ = false;
+    bool dragging_ = false;
+    bool dragArmed_ = false;
+    int lastCursorX_ = 0;
+    int lastCursorY_ = 0;
+};
+
+}  // namespace lumafort

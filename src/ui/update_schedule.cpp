@@ -1,0 +1,101 @@
+// When updates run: the start-up update, the one-second countdown, the refresh command and the
+// interval arrows.
+#include <cstdio>
+#include <limits>
+
+#include "protocol/file_time.h"
+#include "ui/main_app_form.h"
+
+namespace lumafort {
+
+namespace {
+
+constexpr const char* kStartedSuffix = " has been started.";
+constexpr const char* kNoUpdateSentText = "No update sent.";
+constexpr const char* kInitialSettingsPrompt =
+    "Please set initial settings, and click accept to save.";
+constexpr int kSecondsPerHour = 3600;
+constexpr int kSecondsPerMinute = 60;
+
+// Whole seconds to go, truncated toward zero and kept within 32 bits.
+std::int32_t WholeSecondsToGo(std::int64_t timeToGo) {
+    const std::int64_t seconds = timeToGo / kFileTimeUnitsPerSecond;
+    if (seconds > std::numeric_limits<std::int32_t>::max()) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (seconds < std::numeric_limits<std::int32_t>::min()) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(seconds);
+}
+
+std::string CountdownText(std::int32_t seconds) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d to go", seconds / kSecondsPerHour,
+                  (seconds % kSecondsPerHour) / kSecondsPerMinute, seconds % kSecondsPerMinute);
+    return text;
+}
+
+}  // namespace
+
+void TMainAppForm::Timer_InitialUpdateTimer() {
+    view_.SetTimerEnabled(WindowTimer::InitialUpdate, false);
+    AddStatusMessage(std::string(kApplicationTitle) + kStartedSuffix);
+    try {
+        Action_LoadSettings();
+    } catch (...) {
+        // The countdown still runs after a failed start-up load: the next update comes one
+        // interval after this attempt, with the settings in force.
+        lastUpdateStamp_ = CurrentStamp();
+        startupUpdateDone_ = true;
+        throw;
+    }
+    ShowAltPortResting();
+    startupUpdateDone_ = true;
+    if (settingsLoaded_) {
+        RunUpdateCycleNow();
+        return;
+    }
+    lastUpdateStamp_ = CurrentStamp();
+    view_.SetLabelText(WindowLabel::LastUpdateTime, kNoUpdateSentText);
+    AddStatusMessage(kInitialSettingsPrompt);
+}
+
+void TMainAppForm::Timer_UpdateTimeTimer() {
+    // Nothing is due before the start-up update has run.
+    if (!startupUpdateDone_) {
+        return;
+    }
+    const std::int64_t timeToGo =
+        clientSettings_.UpdateInterval - (CurrentStamp() - lastUpdateStamp_);
+    const std::int32_t seconds = WholeSecondsToGo(timeToGo);
+    // An update that became overdue between two ticks (a suspend, a held-up loop, the clock set
+    // forward, a shorter interval accepted) starts at this tick; the label never goes negative.
+    view_.SetLabelText(WindowLabel::TimeToUpdate, CountdownText(seconds > 0 ? seconds : 0));
+    if (seconds <= 0) {
+        RunUpdateCycleNow();
+    }
+}
+
+void TMainAppForm::Action_IntervalUp() {
+    editedUpdateInterval_ += UpdateIntervalStep;
+    ShowUpdateInterval(editedUpdateInterval_);
+}
+
+void TMainAppForm::Action_IntervalDown() {
+    if (editedUpdateInterval_ - UpdateIntervalStep <= 0) {
+        return;
+    }
+    editedUpdateInterval_ -= UpdateIntervalStep;
+    ShowUpdateInterval(editedUpdateInterval_);
+}
+
+void TMainAppForm::RunUpdateCycleNow() {
+    lastOutcome_ = RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_);
+}
+
+std::int64_t TMainAppForm::CurrentStamp() {
+    return LocalTimeToFileTime(clock_.Now());
+}
+
+}  // namespace lumafort
