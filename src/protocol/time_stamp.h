@@ -1,0 +1,14 @@
+// The time stamp text of status messages and of the last-update label.
+#pragma once
+
+#include <string>
+
+#include "protocol/local_clock.h"
+
+namespace lumafort {
+
+// The short date, a space and the long time (hours, minutes, seconds, and on a 12-hour clock the
+// morning or afternoon marker); at exactly midnight only the date.
+std::string FormatTimeStamp(const LocalTime& time, const RegionalFormats& formats);
+
+}  // namespace lumafort

@@ -1,0 +1,40 @@
+// One complete update of the host's address: stamp the time, get a challenge, answer it and
+// report every step in the status log.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "protocol/exchanges.h"
+#include "protocol/http_transport.h"
+#include "protocol/local_clock.h"
+#include "settings/client_settings.h"
+
+namespace lumafort {
+
+// What the cycle writes into the main window.
+class UpdateCycleHost {
+  public:
+    virtual ~UpdateCycleHost() = default;
+
+    virtual void AddStatusMessage(std::string_view text) = 0;
+    // The text of the last-update label.
+    virtual void SetLastUpdateLabel(std::string_view text) = 0;
+};
+
+struct UpdateOutcome {
+    enum class Kind { Acknowledged, ChallengeFailed, AuthorizationFailed };
+
+    Kind kind = Kind::Acknowledged;
+    // 0 when acknowledged, else the failing exchange's result.
+    ExchangeResult result = 0;
+};
+
+// Runs one cycle with the accepted settings. `LastUpdateStamp` and the label take the start time
+// before anything is sent, so a failed cycle also counts as an attempt. Every failure adds
+// exactly one message. An error of the response hash (no memory) propagates.
+UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& transport,
+                             LocalClock& clock, UpdateCycleHost& host,
+                             std::int64_t& LastUpdateStamp);
+
+}  // namespace lumafort

@@ -1,0 +1,8 @@
+// The pointer buttons that the window's pointer events report.
+#pragma once
+
+namespace lumafort {
+
+enum class MouseButton { Left, Right, Middle };
+
+}  // namespace lumafort
