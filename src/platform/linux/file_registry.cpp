@@ -1,0 +1,168 @@
+// The registry file: keys and values read from and written to one registry-export text file.
+#include "platform/linux/file_registry.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/linux/atomic_file.h"
+
+namespace lumafort {
+namespace {
+
+constexpr const char* kStoreFolder = "lumafort";
+constexpr const char* kStoreFileName = "dynamic-dns-service.reg";
+// A settings file is a few hundred bytes; anything far larger is not one.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+std::filesystem::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    const passwd* user = ::getpwuid(::getuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/";
+}
+
+bool KeyExists(const RegistryDocument& document, const std::string& path) {
+    if (document.count(path) != 0) {
+        return true;
+    }
+    // A key also exists as the parent of a stored key, as in the Windows registry.
+    const std::string prefix = path + "\\";
+    auto next = document.lower_bound(prefix);
+    return next != document.end() && next->first.size() > prefix.size() &&
+           !RegistryNameLess()(prefix, next->first.substr(0, prefix.size()));
+}
+
+}  // namespace
+
+class FileRegistry::Key : public RegistryKey {
+  public:
+    Key(FileRegistry& registry, std::string path, RegistryAccess access)
+        : registry_(registry), path_(std::move(path)), access_(access) {}
+
+    std::uint32_t QueryValue(const std::string& name, RegistryValue& value) override {
+        RegistryDocument document;
+        bool exists = false;
+        std::uint32_t error = registry_.Load(document, exists);
+        if (error != kRegistrySuccess) {
+            return error;
+        }
+        auto key = document.find(path_);
+        if (key == document.end()) {
+            return KeyExists(document, path_) ? kRegistryNotFound : kRegistryKeyDeleted;
+        }
+        auto found = key->second.find(name);
+        if (found == key->second.end()) {
+            return kRegistryNotFound;
+        }
+        value = found->second;
+        return kRegistrySuccess;
+    }
+
+    std::uint32_t SetValue(const std::string& name, RegistryType type,
+                           const std::vector<std::uint8_t>& data) override {
+        if (access_ != RegistryAccess::AllAccess) {
+            return kRegistryAccessDenied;
+        }
+        if (!IsWritableRegistryName(name)) {
+            return kRegistryBadArgument;
+        }
+        return registry_.Update([&](RegistryDocument& document) {
+            if (!KeyExists(document, path_)) {
+                return kRegistryKeyDeleted;
+            }
+            document[path_][name] = RegistryValue{type, data};
+            return kRegistrySuccess;
+        });
+    }
+
+  private:
+    FileRegistry& registry_;
+    std::string path_;
+    RegistryAccess access_;
+};
+
+FileRegistry::FileRegistry(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path FileRegistry::DefaultPath() {
+    std::filesystem::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+        config = xdg;
+    } else {
+        config = HomeFolder() / ".config";
+    }
+    return config / kStoreFolder / kStoreFileName;
+}
+
+std::unique_ptr<RegistryKey> FileRegistry::OpenKey(const std::string& path, RegistryAccess access,
+                                                   std::uint32_t& error) {
+    RegistryDocument document;
+    bool exists = false;
+    error = Load(document, exists);
+    if (error == kRegistrySuccess && !KeyExists(document, path)) {
+        error = kRegistryNotFound;
+    }
+    return error == kRegistrySuccess ? std::make_unique<Key>(*this, path, access) : nullptr;
+}
+
+std::unique_ptr<RegistryKey> FileRegistry::CreateKey(const std::string& path,
+                                                     std::uint32_t& error) {
+    if (!IsWritableRegistryKeyPath(path)) {
+        error = kRegistryBadArgument;
+        return nullptr;
+    }
+    RegistryDocument document;
+    bool exists = false;
+    error = Load(document, exists);
+    if (error == kRegistrySuccess && !KeyExists(document, path)) {
+        error = Update([&](RegistryDocument& current) {
+            current[path];
+            return kRegistrySuccess;
+        });
+    }
+    return error == kRegistrySuccess ? std::make_unique<Key>(*this, path, RegistryAccess::AllAccess)
+                                     : nullptr;
+}
+
+std::uint32_t FileRegistry::Load(RegistryDocument& document, bool& exists) const {
+    std::string text;
+    const std::uint32_t error = ReadWholeFile(file_, kMaxFileBytes, text, exists);
+    if (error != kRegistrySuccess || !exists) {
+        return error;
+    }
+    const std::string damaged = "The settings file " + file_.string() + " is damaged";
+    if (text.size() > kMaxFileBytes) {
+        throw RegistryStoreDamaged(damaged + ": it is larger than " +
+                                   std::to_string(kMaxFileBytes) + " bytes");
+    }
+    try {
+        document = ParseRegistryFile(text);
+    } catch (const RegistryFileSyntaxError& fault) {
+        throw RegistryStoreDamaged(damaged + " (line " + std::to_string(fault.line) +
+                                   "): " + fault.what());
+    }
+    return kRegistrySuccess;
+}
+
+std::uint32_t FileRegistry::Update(const Change& change) {
+    std::uint32_t error = kRegistrySuccess;
+    const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : ".";
+    const std::unique_ptr<FolderWriteLock> lock = FolderWriteLock::Acquire(folder, error);
+    if (!lock) {
+        return error;
+    }
+    RegistryDocument document;
+    bool exists = false;
+    error = Load(document, exists);
+    if (error == kRegistrySuccess) {
+        error = change(document);
+    }
+    if (error == kRegistrySuccess) {
+        error = lock->ReplaceFile(file_.filename(), FormatRegistryFile(document));
+    }
+    return error;
+}
+
+}  // namespace lumafort

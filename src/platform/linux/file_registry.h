@@ -1,0 +1,50 @@
+// The registry on Linux: keys and typed values of the local machine kept in one file, in the
+// text format of Windows registry exports, replaced atomically on every write.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/linux/registry_file_format.h"
+#include "settings/registry.h"
+
+namespace lumafort {
+
+// Every operation reads the file afresh; SetValue, and CreateKey of a new key, write the whole
+// file anew under a lock on its folder, so each write leaves the old or the new file, whole.
+// A file that cannot be read as a registry export is never written: OpenKey, CreateKey,
+// QueryValue and SetValue then throw RegistryStoreDamaged naming the file, the line and the
+// fault. The file is created with mode 0600, its missing folders with mode 0700.
+// Keys hold a reference to their FileRegistry, which must outlive them.
+class FileRegistry : public Registry {
+  public:
+    explicit FileRegistry(std::filesystem::path file);
+
+    // $XDG_CONFIG_HOME/lumafort/dynamic-dns-service.reg, or ~/.config/... when that variable is
+    // unset or not an absolute path.
+    static std::filesystem::path DefaultPath();
+
+    const std::filesystem::path& Path() const { return file_; }
+
+    std::unique_ptr<RegistryKey> OpenKey(const std::string& path, RegistryAccess access,
+                                         std::uint32_t& error) override;
+    std::unique_ptr<RegistryKey> CreateKey(const std::string& path, std::uint32_t& error) override;
+
+  private:
+    class Key;
+    using Change = std::function<std::uint32_t(RegistryDocument&)>;
+
+    // Reads the whole store; `exists` false when there is no file yet (the document is then
+    // empty).
+    std::uint32_t Load(RegistryDocument& document, bool& exists) const;
+    // Under the folder's write lock: loads the document, applies `change`, and writes the
+    // document back when `change` succeeds. Returns the first failure.
+    std::uint32_t Update(const Change& change);
+
+    std::filesystem::path file_;
+};
+
+}  // namespace lumafort
