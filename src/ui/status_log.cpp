@@ -54,6 +54,7 @@ void StatusLog::AddStatusMessage(std::string_view text) {
         statusScrollPos_ = StoredLineCount() - kVisibleStatusLines;
     }
     ShowStatusLines();
+    host_.StatusMessageAdded(message);
 }
 
 void StatusLog::StoreDisplayLine(std::string_view line) {

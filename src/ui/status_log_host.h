@@ -30,6 +30,10 @@ class StatusLogHost {
 
     // The follow-last-entry state changed; the menu item's check mark shows `on`.
     virtual void FollowLastEntryChanged(bool on) = 0;
+
+    // A message was added to the log; `text` is the whole message, not wrapped. A view without a
+    // status box (the console) shows it from here.
+    virtual void StatusMessageAdded([[maybe_unused]] std::string_view text) {}
 };
 
 }  // namespace lumafort
