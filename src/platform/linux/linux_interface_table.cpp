@@ -1,0 +1,96 @@
+// Reads the network links with getifaddrs and maps them to MIB-II interface types.
+#include "platform/linux/linux_interface_table.h"
+
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if_arp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <memory>
+#include <system_error>
+
+namespace lumafort {
+namespace {
+
+struct FreeIfAddrs {
+    void operator()(ifaddrs* list) const { ::freeifaddrs(list); }
+};
+
+// Link names come from the kernel, but never let one lead outside the sysfs folder.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool HasEntry(const std::filesystem::path& sysClassNet, const std::string& name,
+              const char* entry) {
+    std::error_code error;
+    return IsPlainName(name) && std::filesystem::exists(sysClassNet / name / entry, error);
+}
+
+NetworkLink LinkOf(const ifaddrs& entry) {
+    const auto& link = *reinterpret_cast<const sockaddr_ll*>(entry.ifa_addr);
+    const std::size_t length = std::min<std::size_t>(link.sll_halen, sizeof link.sll_addr);
+    return NetworkLink{entry.ifa_name, link.sll_ifindex, link.sll_hatype,
+                       std::vector<std::uint8_t>(link.sll_addr, link.sll_addr + length)};
+}
+
+}  // namespace
+
+bool ListNetworkLinks(std::vector<NetworkLink>& links) {
+    links.clear();
+    ifaddrs* raw = nullptr;
+    if (::getifaddrs(&raw) != 0) {
+        return false;
+    }
+    const std::unique_ptr<ifaddrs, FreeIfAddrs> list(raw);
+    for (const ifaddrs* entry = raw; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr != nullptr && entry->ifa_addr->sa_family == AF_PACKET) {
+            links.push_back(LinkOf(*entry));
+        }
+    }
+    return true;
+}
+
+std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::filesystem::path& sysClassNet) {
+    switch (link.hardwareType) {
+        case ARPHRD_LOOPBACK:
+            return kIfTypeSoftwareLoopback;
+        case ARPHRD_PPP:
+            return kIfTypePpp;
+        case ARPHRD_ETHER:
+            if (HasEntry(sysClassNet, link.name, "wireless") ||
+                HasEntry(sysClassNet, link.name, "phy80211")) {
+                return kIfTypeIeee80211;
+            }
+            return HasEntry(sysClassNet, link.name, "device") ? kIfTypeEthernetCsmacd
+                                                              : kIfTypePropVirtual;
+        default:
+            return kIfTypeOther;
+    }
+}
+
+LinuxInterfaceTable::LinuxInterfaceTable(std::filesystem::path sysClassNet)
+    : sysClassNet_(std::move(sysClassNet)) {}
+
+bool LinuxInterfaceTable::ReadInterfaceTable(std::vector<InterfaceRow>& rows) {
+    rows.clear();
+    std::vector<NetworkLink> links;
+    if (!ListNetworkLinks(links)) {
+        return false;
+    }
+    rows = RowsOf(std::move(links));
+    return true;
+}
+
+std::vector<InterfaceRow> LinuxInterfaceTable::RowsOf(std::vector<NetworkLink> links) const {
+    std::stable_sort(links.begin(), links.end(),
+                     [](const NetworkLink& a, const NetworkLink& b) { return a.index < b.index; });
+    std::vector<InterfaceRow> rows;
+    for (const NetworkLink& link : links) {
+        rows.push_back(InterfaceRow{InterfaceTypeOf(link, sysClassNet_), link.address});
+    }
+    return rows;
+}
+
+}  // namespace lumafort
