@@ -94,6 +94,7 @@ class TMainAppForm : private UpdateCycleHost {
     void ShowEventError(const std::string& text);
 
     StatusLog& Log() { return statusLog_; }
+    const StatusLog& Log() const { return statusLog_; }
     const ClientSettings& Settings() const { return clientSettings_; }
     const std::string& FieldText(EditField field) const {
         return fieldTexts_[static_cast<int>(field)];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
 #endif
 

@@ -1,0 +1,167 @@
+// The start-up update, the countdown and its overdue rule, refresh, and the interval arrows.
+#include "support/main_form_fixture.h"
+
+namespace lumafort {
+namespace {
+
+using UpdateSchedule = MainFormTest;
+
+TEST_F(UpdateSchedule, StartUpWithoutStoredSettingsPromptsAndUpdatesWithTheSentinelsLater) {
+    Start();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Lumafort Dynamic DNS Service has been started.",
+                              "Registry values were not present, using defaults.",
+                              "Please set initial settings, and click accept to save.",
+                          }));
+    EXPECT_EQ(view.labels[WindowLabel::LastUpdateTime], "No update sent.");
+    EXPECT_FALSE(view.timers[WindowTimer::InitialUpdate]);
+    EXPECT_TRUE(transport.objects.empty());
+
+    Tick(15 * 60 - 1);
+    EXPECT_EQ(transport.Updates(), 0);
+    EXPECT_EQ(Countdown(), "0:00:01 to go");
+    Tick();
+    EXPECT_EQ(transport.objects.front(), "/challenge.php?u=vlgtkiu");
+    EXPECT_EQ(transport.Updates(), 1);
+}
+
+TEST_F(UpdateSchedule, StartUpWithStoredSettingsUpdatesAtOnce) {
+    StoreSettings("home.nodara.example", "secret");
+    TMainAppForm restarted({view, transport, clock, registry, table});
+    restarted.FormCreate({"/h"});
+    clock.Advance(1000);
+    restarted.Timer_InitialUpdateTimer();
+
+    const auto& lines = restarted.Log().StatusMessages();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Lumafort Dynamic DNS Service has been started.");
+    EXPECT_EQ(lines[1], "Settings successfully loaded from registry.");
+    EXPECT_EQ(lines[2], "DNS msg sent at: 3/1/24 10:00:02 am");
+    EXPECT_EQ(lines[3], "DNS msg ack received at: 3/1/24 10:00:02 am");
+    EXPECT_EQ(lines[4],
+              "Hostname home.nodara.example has been registered with IP address 192.0.2.7");
+    EXPECT_EQ(transport.objects.back().rfind("/auth.php?u=home.nodara.example&p=$1$pepper12$", 0),
+              0u);
+}
+
+TEST_F(UpdateSchedule, CountdownShowsNothingAndStartsNothingBeforeTheStartUpUpdate) {
+    Create();
+    form.Timer_UpdateTimeTimer();
+    form.Timer_UpdateTimeTimer();
+    EXPECT_EQ(Countdown(), "");
+    EXPECT_TRUE(transport.objects.empty());
+}
+
+TEST_F(UpdateSchedule, CountdownWorkedExamples) {
+    Start();  // the last attempt was at 10:00:01.000, 15 minutes in force
+    clock.Advance(5 * 60 * 1000 + 30 * 1000 + 400);
+    form.Timer_UpdateTimeTimer();
+    EXPECT_EQ(Countdown(), "0:09:29 to go");  // 9:29.6 to go, truncated
+    clock.Advance(1000);
+    form.Timer_UpdateTimeTimer();
+    EXPECT_EQ(Countdown(), "0:09:28 to go");
+}
+
+TEST_F(UpdateSchedule, HoursAreNotWrappedAt24) {
+    Start();
+    for (int i = 0; i < 99; ++i) {
+        form.Action_IntervalUp();  // 15 minutes + 99 steps = 25 hours
+    }
+    form.EditTextChanged(EditField::Username, "h");
+    form.EditTextChanged(EditField::Password, "p");
+    form.Action_AcceptChanges();
+    form.Action_Refresh();
+    Tick();
+    EXPECT_EQ(Countdown(), "24:59:59 to go");
+}
+
+TEST_F(UpdateSchedule, RefreshRunsAtOnceAndRestartsTheInterval) {
+    Start();
+    Tick(5 * 60);
+    form.Action_Refresh();
+    EXPECT_EQ(transport.Updates(), 1);
+    Tick(15 * 60 - 1);
+    EXPECT_EQ(transport.Updates(), 1);
+    Tick();
+    EXPECT_EQ(transport.Updates(), 2);
+}
+
+TEST_F(UpdateSchedule, AcceptingAShorterIntervalCountsFromTheLastAttempt) {
+    Start();
+    for (int i = 0; i < 3; ++i) {
+        form.Action_IntervalUp();
+    }
+    form.EditTextChanged(EditField::Username, "h");
+    form.EditTextChanged(EditField::Password, "p");
+    form.Action_AcceptChanges();
+    form.Action_Refresh();  // 60 minutes in force from here
+    Tick(20 * 60);
+    form.Action_IntervalDown();
+    form.Action_IntervalDown();
+    form.Action_AcceptChanges();  // 30 minutes
+    Tick();
+    EXPECT_EQ(Countdown(), "0:09:59 to go");
+}
+
+TEST_F(UpdateSchedule, AnOverdueUpdateStartsAtTheNextTickAndTheLabelNeverGoesNegative) {
+    Start();
+    Tick(60);
+    clock.Advance(3 * 60 * 60 * 1000);  // suspended for three hours
+    form.Timer_UpdateTimeTimer();
+    EXPECT_EQ(Countdown(), "0:00:00 to go");
+    EXPECT_EQ(transport.Updates(), 1);
+    Tick();
+    EXPECT_EQ(Countdown(), "0:14:59 to go");
+    EXPECT_EQ(transport.Updates(), 1);
+}
+
+TEST_F(UpdateSchedule, SettingTheClockBackDelaysTheNextUpdate) {
+    Start();
+    Tick(60);
+    clock.Advance(-60 * 60 * 1000);
+    form.Timer_UpdateTimeTimer();
+    EXPECT_EQ(Countdown(), "1:14:00 to go");
+    EXPECT_EQ(transport.Updates(), 0);
+}
+
+TEST_F(UpdateSchedule, AFailedStartUpLoadStillLeavesACountdown) {
+    registry.Put(kSettingsKeyPath, "Hostname", RegistryType::Dword, {1, 0, 0, 0});
+    Create();
+    clock.Advance(1000);
+    EXPECT_THROW(form.Timer_InitialUpdateTimer(), SettingsError);
+    Tick();
+    EXPECT_EQ(Countdown(), "0:14:59 to go");
+    Tick(15 * 60);
+    EXPECT_EQ(transport.Updates(), 1);
+}
+
+TEST_F(UpdateSchedule, IntervalArrows) {
+    Start();
+    EXPECT_EQ(form.FieldText(EditField::UpdateInterval), "every 15 minutes");
+    EXPECT_FALSE(form.UnacceptedChanges());
+
+    form.Action_IntervalDown();  // at the lower limit: nothing at all
+    EXPECT_EQ(form.EditedUpdateInterval(), UpdateIntervalStep);
+    EXPECT_FALSE(form.UnacceptedChanges());
+
+    for (int i = 0; i < 95; ++i) {
+        form.Action_IntervalUp();
+    }
+    EXPECT_EQ(form.FieldText(EditField::UpdateInterval), "every 1440 minutes");
+    EXPECT_TRUE(form.UnacceptedChanges());
+    EXPECT_EQ(form.Settings().UpdateInterval, UpdateIntervalStep);  // only after accepting
+}
+
+TEST_F(UpdateSchedule, AStoredIntervalOfTwentyMinutesStepsDownToFive) {
+    registry.Put(kSettingsKeyPath, "UpdateInterval", RegistryType::Binary,
+                 {0x39, 0x8e, 0xe3, 0x38, 0x50, 0xa9, 0xfa, 0xc0});  // -109205 - 20/1440
+    Start();
+    EXPECT_EQ(form.Settings().UpdateInterval, 12'000'000'000);
+    EXPECT_EQ(form.FieldText(EditField::UpdateInterval), "every 15 minutes");
+    form.Action_IntervalDown();
+    EXPECT_EQ(form.EditedUpdateInterval(), 3'000'000'000);
+    EXPECT_EQ(form.FieldText(EditField::UpdateInterval), "every 0 minutes");
+}
+
+}  // namespace
+}  // namespace lumafort

@@ -1,0 +1,157 @@
+// Creation of the main window, the tray, the window commands, the close request and the hook.
+#include "support/main_form_fixture.h"
+
+namespace lumafort {
+namespace {
+
+using WindowLifecycle = MainFormTest;
+
+TEST_F(WindowLifecycle, ShownStartShowsTheWindowTheSplashAndTheHideItem) {
+    Create({});
+    EXPECT_TRUE(view.shown);
+    EXPECT_TRUE(view.trayIcon);
+    EXPECT_TRUE(view.timers[WindowTimer::Splash]);
+    EXPECT_TRUE(view.timers[WindowTimer::InitialUpdate]);
+    EXPECT_TRUE(view.timers[WindowTimer::UpdateTime]);
+    EXPECT_TRUE(view.menuVisible[TrayMenuItem::Hide]);
+    EXPECT_TRUE(view.menuVisible[TrayMenuItem::Line2]);
+    EXPECT_EQ(form.Settings().UpdateInterval, UpdateIntervalStep);
+    EXPECT_EQ(form.EditedUpdateInterval(), 0);
+
+    form.Timer_SplashTimer();
+    EXPECT_FALSE(view.timers[WindowTimer::Splash]);
+    EXPECT_EQ(view.aboutForms, (std::vector<AboutMode>{AboutMode::Splash}));
+}
+
+TEST_F(WindowLifecycle, HiddenStartShowsOnlyTheIcon) {
+    Create({"x", "/h"});
+    EXPECT_FALSE(view.shown);
+    EXPECT_TRUE(view.trayIcon);
+    EXPECT_FALSE(view.timers[WindowTimer::Splash]);
+    EXPECT_FALSE(view.menuVisible[TrayMenuItem::Hide]);
+    form.Action_Open();
+    EXPECT_TRUE(view.shown);
+    EXPECT_TRUE(view.menuVisible[TrayMenuItem::Hide]);
+}
+
+TEST_F(WindowLifecycle, NoAdapterEndsTheProgramWithTheFailureBox) {
+    table.rows = {{24, {}}, {53, {2, 0, 0, 0, 0, 1}}};
+    Create();
+    EXPECT_EQ(
+        view.messageBoxes,
+        (std::vector<std::string>{"Failed to initialize DNS ping application. | FAILED | 0"}));
+    EXPECT_TRUE(view.ended);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(WindowLifecycle, TrayCallbacks) {
+    Create();
+    EXPECT_FALSE(form.HandleMessage(kTrayCallbackMessage, 0, 514));  // single click: nothing
+    EXPECT_FALSE(view.shown);
+    EXPECT_TRUE(form.HandleMessage(kTrayCallbackMessage, 0, kWmLButtonDblClk));
+    EXPECT_TRUE(view.shown);
+
+    view.trayChoiceMade = true;
+    view.trayChoice = TrayMenuItem::Refresh;
+    EXPECT_TRUE(form.HandleMessage(kTrayCallbackMessage, 0, kWmRButtonDown));
+    EXPECT_EQ(view.calls.back(), "tray menu");
+    EXPECT_EQ(transport.objects.size(), 2u);
+
+    view.trayChoice = TrayMenuItem::GotoNodara;
+    form.HandleMessage(kTrayCallbackMessage, 0, kWmRButtonDown);
+    view.trayChoice = TrayMenuItem::GotoLumafort;
+    form.HandleMessage(kTrayCallbackMessage, 0, kWmRButtonDown);
+    EXPECT_EQ(view.commandLines,
+              (std::vector<std::string>{"start www.nodara.example", "start www.lumafort.example"}));
+}
+
+class HideAndExit : public MainFormTest {
+  protected:
+    void SetUp() override {
+        StoreSettings("home.nodara.example", "secret");
+        form.Action_Open();
+        form.EditTextChanged(EditField::Username, "other.nodara.example");
+    }
+    static constexpr const char* kQuestion =
+        "You have not accepted the changes.\nContinue? | Changes not accepted | ";
+};
+
+TEST_F(HideAndExit, HideAnsweredNoKeepsWindowAndEdits) {
+    view.messageBoxAnswers = {kIdNo};
+    form.Action_Hide();
+    EXPECT_EQ(view.messageBoxes.back(), std::string(kQuestion) + "52");
+    EXPECT_TRUE(view.shown);
+    EXPECT_EQ(form.FieldText(EditField::Username), "other.nodara.example");
+    EXPECT_TRUE(form.UnacceptedChanges());
+}
+
+TEST_F(HideAndExit, HideAnsweredYesReloadsTheStoredSettingsAndHides) {
+    view.messageBoxAnswers = {kIdYes};
+    form.Action_Hide();
+    EXPECT_FALSE(view.shown);
+    EXPECT_FALSE(view.menuVisible[TrayMenuItem::Hide]);
+    EXPECT_EQ(form.FieldText(EditField::Username), "home.nodara.example");
+    EXPECT_FALSE(form.UnacceptedChanges());
+}
+
+TEST_F(HideAndExit, ExitAnsweredNoKeepsRunning) {
+    view.messageBoxAnswers = {kIdNo};
+    form.Action_Exit();
+    EXPECT_EQ(view.messageBoxes.back(), std::string(kQuestion) + "4");
+    EXPECT_FALSE(view.ended);
+    EXPECT_TRUE(view.trayIcon);
+}
+
+TEST_F(HideAndExit, ExitAnsweredYesEndsWithoutSaving) {
+    view.messageBoxAnswers = {kIdYes};
+    const std::size_t writes = registry.writtenNames.size();
+    form.Action_Exit();
+    EXPECT_TRUE(view.ended);
+    EXPECT_FALSE(view.trayIcon);
+    EXPECT_TRUE(form.MayClose());
+    EXPECT_EQ(registry.writtenNames.size(), writes);
+}
+
+TEST_F(WindowLifecycle, HideAndExitWithoutEditsAskNothing) {
+    Start();
+    form.Action_Open();
+    form.Action_Hide();
+    EXPECT_FALSE(view.shown);
+    form.Action_Exit();
+    EXPECT_TRUE(view.ended);
+    EXPECT_TRUE(view.messageBoxes.empty());
+}
+
+TEST_F(WindowLifecycle, CloseRequestOnlyHidesUntilTheSessionEnds) {
+    Start();
+    form.Action_Open();
+    EXPECT_FALSE(form.FormCloseQuery());
+    EXPECT_FALSE(view.shown);
+    EXPECT_FALSE(view.ended);
+
+    form.Action_Open();
+    EXPECT_FALSE(form.HandleMessage(kWmQueryEndSession, 0, 0));
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_FALSE(view.shown);
+    EXPECT_FALSE(form.HandleMessage(kWmEndSession, 1, 0));
+    EXPECT_FALSE(view.trayIcon);
+    EXPECT_TRUE(view.ended);
+}
+
+TEST_F(WindowLifecycle, ACancelledSessionEndKeepsTheClientRunning) {
+    Start();
+    form.HandleMessage(kWmQueryEndSession, 0, 0);
+    form.HandleMessage(kWmEndSession, 0, 0);
+    EXPECT_FALSE(view.ended);
+    EXPECT_TRUE(view.trayIcon);
+}
+
+TEST_F(WindowLifecycle, EventErrorsGoToTheErrorBox) {
+    Create();
+    form.ShowEventError("Invalid data type for 'Key'");
+    EXPECT_EQ(view.messageBoxes.back(),
+              "Invalid data type for 'Key' | Lumafort Dynamic DNS Service | 16");
+}
+
+}  // namespace
+}  // namespace lumafort
