@@ -1,0 +1,106 @@
+// Opens, reads and writes registry keys of the local machine with RegOpenKeyExA, RegCreateKeyExA,
+// RegQueryValueExA, RegSetValueExA and RegCloseKey.
+#include "platform/win32/win32_registry.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace lumafort {
+namespace {
+
+// A value may grow between asking for its size and reading it; ask again, a few times.
+constexpr int kQueryAttempts = 4;
+
+bool HasZeroByte(const std::string& text) {
+    return text.find('\0') != std::string::npos;
+}
+
+class Win32Key : public RegistryKey {
+  public:
+    explicit Win32Key(HKEY key) : key_(key) {}
+    ~Win32Key() override { ::RegCloseKey(key_); }
+    Win32Key(const Win32Key&) = delete;
+    Win32Key& operator=(const Win32Key&) = delete;
+
+    std::uint32_t QueryValue(const std::string& name, RegistryValue& value) override {
+        if (HasZeroByte(name)) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        LONG result = ::RegQueryValueExA(key_, name.c_str(), nullptr, &type, nullptr, &size);
+        std::vector<std::uint8_t> data;
+        for (int attempt = 0; attempt < kQueryAttempts && result == ERROR_SUCCESS && size != 0;
+             ++attempt) {
+            data.resize(size);
+            result = ::RegQueryValueExA(key_, name.c_str(), nullptr, &type, data.data(), &size);
+            if (result == ERROR_SUCCESS) {
+                data.resize(size);
+                break;
+            }
+            if (result == ERROR_MORE_DATA) {
+                result = ERROR_SUCCESS;
+            }
+        }
+        if (result != ERROR_SUCCESS) {
+            return static_cast<std::uint32_t>(result);
+        }
+        if (data.size() != size) {
+            return ERROR_MORE_DATA;
+        }
+        value.type = static_cast<RegistryType>(type);
+        value.data = std::move(data);
+        return ERROR_SUCCESS;
+    }
+
+    std::uint32_t SetValue(const std::string& name, RegistryType type,
+                           const std::vector<std::uint8_t>& data) override {
+        if (HasZeroByte(name)) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        return static_cast<std::uint32_t>(::RegSetValueExA(
+            key_, name.c_str(), 0, static_cast<DWORD>(type), data.empty() ? nullptr : data.data(),
+            static_cast<DWORD>(data.size())));
+    }
+
+  private:
+    HKEY key_;
+};
+
+REGSAM SamOf(RegistryAccess access) {
+    return access == RegistryAccess::AllAccess ? KEY_ALL_ACCESS : KEY_READ;
+}
+
+std::unique_ptr<RegistryKey> Opened(LONG result, HKEY key, std::uint32_t& error) {
+    error = static_cast<std::uint32_t>(result);
+    return result == ERROR_SUCCESS ? std::make_unique<Win32Key>(key) : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<RegistryKey> Win32Registry::OpenKey(const std::string& path, RegistryAccess access,
+                                                    std::uint32_t& error) {
+    if (HasZeroByte(path)) {
+        error = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    HKEY key = nullptr;
+    const LONG result = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, SamOf(access), &key);
+    return Opened(result, key, error);
+}
+
+std::unique_ptr<RegistryKey> Win32Registry::CreateKey(const std::string& path,
+                                                      std::uint32_t& error) {
+    if (HasZeroByte(path)) {
+        error = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    HKEY key = nullptr;
+    const LONG result =
+        ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    return Opened(result, key, error);
+}
+
+}  // namespace lumafort

@@ -1,0 +1,96 @@
+// The Windows registry through the registry seam, checked against direct Reg* calls.
+#include "platform/win32/win32_registry.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace lumafort {
+namespace {
+
+class Win32RegistryTest : public testing::Test {
+  protected:
+    void TearDown() override { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPath.c_str()); }
+
+    // A value as RegQueryValueExA gives it, without the code under test.
+    static RegistryValue ReadDirectly(const std::string& path, const std::string& name) {
+        HKEY key = nullptr;
+        EXPECT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), 0);
+        DWORD type = 0;
+        BYTE data[256];
+        DWORD size = sizeof data;
+        EXPECT_EQ(::RegQueryValueExA(key, name.c_str(), nullptr, &type, data, &size), 0);
+        ::RegCloseKey(key);
+        return RegistryValue{static_cast<RegistryType>(type), {data, data + size}};
+    }
+
+    const std::string kPath =
+        "SOFTWARE\\Lumafort\\Registry Test " + std::to_string(::GetCurrentProcessId());
+    Win32Registry registry;
+};
+
+TEST_F(Win32RegistryTest, StoresEachTypeAsTheRegistryHoldsIt) {
+    const std::vector<std::pair<std::string, RegistryValue>> values = {
+        {"Hostname", {RegistryType::String, {'h', 'o', 's', 't', '.', 'e', 'x', 0}}},
+        {"Password", {RegistryType::Binary, {0, 1, 2, 0x7f, 0x80, 0xfe, 0xff, 0}}},
+        {"UseAltPort", {RegistryType::Dword, {2, 0, 0, 0}}},
+        {"Qword", {static_cast<RegistryType>(REG_QWORD), {1, 2, 3, 4, 5, 6, 7, 8}}},
+        {"Empty", {RegistryType::Binary, {}}},
+    };
+    std::uint32_t error = 0xffffffff;
+    auto key = registry.CreateKey(kPath + "\\Sub", error);
+    ASSERT_EQ(error, static_cast<std::uint32_t>(ERROR_SUCCESS));
+    ASSERT_NE(key, nullptr);
+    for (const auto& [name, value] : values) {
+        EXPECT_EQ(key->SetValue(name, value.type, value.data), 0u) << name;
+    }
+    key.reset();
+
+    auto reopened = registry.OpenKey(kPath + "\\Sub", RegistryAccess::Read, error);
+    ASSERT_NE(reopened, nullptr);
+    for (const auto& [name, value] : values) {
+        RegistryValue read;
+        ASSERT_EQ(reopened->QueryValue(name, read), 0u) << name;
+        EXPECT_EQ(read.type, value.type) << name;
+        EXPECT_EQ(read.data, value.data) << name;
+        const RegistryValue direct = ReadDirectly(kPath + "\\Sub", name);
+        EXPECT_EQ(direct.type, value.type) << name;
+        EXPECT_EQ(direct.data, value.data) << name;
+    }
+    EXPECT_EQ(reopened->SetValue("Hostname", RegistryType::String, {'x', 0}),
+              static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(Win32RegistryTest, ReportsMissingKeysAndValuesAndStoredTypes) {
+    std::uint32_t error = 0;
+    EXPECT_EQ(registry.OpenKey(kPath, RegistryAccess::AllAccess, error), nullptr);
+    EXPECT_EQ(error, kRegistryNotFound);
+
+    HKEY raw = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &raw, nullptr),
+              0);
+    const DWORD number = 7;
+    ::RegSetValueExA(raw, "Hostname", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+    ::RegSetValueExA(raw, "Key", 0, REG_SZ, reinterpret_cast<const BYTE*>("text"), 5);
+    ::RegSetValueExA(raw, "Long", 0, REG_BINARY, std::vector<BYTE>(5000, 9).data(), 5000);
+    ::RegCloseKey(raw);
+
+    auto key = registry.OpenKey(kPath, RegistryAccess::AllAccess, error);
+    ASSERT_NE(key, nullptr);
+    RegistryValue value;
+    EXPECT_EQ(key->QueryValue("Password", value), kRegistryNotFound);
+    ASSERT_EQ(key->QueryValue("Hostname", value), 0u);
+    EXPECT_EQ(value.type, RegistryType::Dword);
+    EXPECT_EQ(value.data, (std::vector<std::uint8_t>{7, 0, 0, 0}));
+    ASSERT_EQ(key->QueryValue("key", value), 0u);
+    EXPECT_EQ(value.type, RegistryType::String);
+    EXPECT_EQ(value.data, (std::vector<std::uint8_t>{'t', 'e', 'x', 't', 0}));
+    ASSERT_EQ(key->QueryValue("Long", value), 0u);
+    EXPECT_EQ(value.data, std::vector<std::uint8_t>(5000, 9));
+}
+
+}  // namespace
+}  // namespace lumafort
