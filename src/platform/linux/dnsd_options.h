@@ -1,0 +1,43 @@
+// The command line of lumafort-dnsd, the headless Linux client, and its exit codes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumafort {
+
+inline constexpr int kExitSuccess = 0;
+// The update was not acknowledged, the settings were refused or not saved, or an error was shown.
+inline constexpr int kExitFailure = 1;
+// --once or --show found no stored settings.
+inline constexpr int kExitNoSettings = 2;
+// The service already runs for this user.
+inline constexpr int kExitAlreadyRunning = 3;
+// The command line was not understood (EX_USAGE).
+inline constexpr int kExitUsage = 64;
+
+// The interval of --interval: whole 15-minute steps, at most a year.
+inline constexpr int kIntervalStepMinutes = 15;
+inline constexpr int kMaxIntervalMinutes = 365 * 24 * 60;
+
+enum class DnsdMode { Service, Once, Configure, Show, Help, Version };
+
+struct DnsdOptions {
+    DnsdMode mode = DnsdMode::Service;
+    // --configure only.
+    std::string hostname;
+    std::optional<int> intervalMinutes;
+    std::optional<bool> altPort;
+};
+
+// Reads the arguments (without the program name). The window's start-hidden switch ("/h", "-h")
+// is accepted and ignored: the client has no window. Returns false with `problem` set when the
+// arguments are not understood.
+bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& options,
+                      std::string& problem);
+
+// The text of --help.
+std::string DnsdUsageText();
+
+}  // namespace lumafort

@@ -1,0 +1,105 @@
+// The service mode of lumafort-dnsd: the hidden window's timers and the signals that stand for
+// its commands, each run behind the event boundary.
+#include "platform/linux/dnsd_service.h"
+
+#include <signal.h>
+
+#include "platform/linux/console_form.h"
+#include "platform/linux/dnsd_options.h"
+#include "platform/linux/event_loop.h"
+
+namespace lumafort {
+
+namespace {
+
+void RunTimer(TMainAppForm& form, WindowTimer timer) {
+    switch (timer) {
+        case WindowTimer::Splash:
+            return form.Timer_SplashTimer();
+        case WindowTimer::InitialUpdate:
+            return form.Timer_InitialUpdateTimer();
+        case WindowTimer::UpdateTime:
+            return form.Timer_UpdateTimeTimer();
+    }
+}
+
+// SIGTERM and SIGINT exit, SIGUSR1 is the refresh command, and SIGHUP reloads the stored settings
+// (so settings stored by --configure take effect without a restart).
+void RunSignal(TMainAppForm& form, int signalNumber) {
+    switch (signalNumber) {
+        case SIGTERM:
+        case SIGINT:
+            return form.Action_Exit();
+        case SIGUSR1:
+            return form.Action_Refresh();
+        case SIGHUP:
+            return form.Action_LoadSettings();
+        default:
+            return;
+    }
+}
+
+}  // namespace
+
+StartupPlatform::MarkerState DaemonStartup::CreateInstanceMarker(const char* name) {
+    std::string problem;
+    const std::filesystem::path folder = RuntimeFolder(problem);
+    if (!folder.empty()) {
+        switch (lock_.Acquire(folder, name)) {
+            case InstanceLock::State::Created:
+                return MarkerState::Created;
+            case InstanceLock::State::AlreadyHeld:
+                return MarkerState::AlreadyExists;
+            case InstanceLock::State::Failed:
+                problem = lock_.Problem();
+                break;
+        }
+    }
+    std::fprintf(environment_.err, "lumafort-dnsd: cannot take the single-instance lock: %s\n",
+                 problem.c_str());
+    exitCode_ = kExitFailure;
+    return MarkerState::Failed;
+}
+
+void DaemonStartup::CloseInstanceMarker() {
+    lock_.Release();
+}
+
+void DaemonStartup::BringWindowForward(const char* title) {
+    std::fprintf(environment_.err,
+                 "lumafort-dnsd: %s is already running for this user (%s is locked)\n", title,
+                 lock_.Path().c_str());
+    exitCode_ = kExitAlreadyRunning;
+}
+
+void DaemonStartup::CreateWindowsAndRunMessageLoop() {
+    EventLoop loop;
+    ConsoleForm console(environment_, &loop);
+    TMainAppForm& form = console.Form();
+    console.CreateHidden();
+    EventLoop::Handlers handlers;
+    handlers.timer = [&](WindowTimer timer) { console.Run([&] { RunTimer(form, timer); }); };
+    handlers.signal = [&](int signalNumber) {
+        console.Run([&] { RunSignal(form, signalNumber); });
+    };
+    loop.Run(handlers);
+    // Only the Exit command ends the loop with MayClose set; anything else (no adapter) is a
+    // failure.
+    if (!form.MayClose()) {
+        exitCode_ = kExitFailure;
+    }
+}
+
+void DaemonStartup::ShowErrorBox(const std::string& text, const char* caption) {
+    const std::string line = PrintableText(std::string(caption) + ": " + text, true);
+    std::fprintf(environment_.err, "%s\n", line.c_str());
+    exitCode_ = kExitFailure;
+}
+
+int RunService(DnsdEnvironment& environment) {
+    DaemonStartup startup(environment);
+    RunProgram(startup);
+    return startup.ExitCode();
+}
+
+}  // namespace lumafort

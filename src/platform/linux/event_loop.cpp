@@ -1,0 +1,145 @@
+// The daemon's event loop: timers kept as monotonic due times, signals read from a signalfd,
+// and poll sleeping until whichever comes first.
+#include "platform/linux/event_loop.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <system_error>
+
+namespace lumafort {
+
+namespace {
+
+constexpr std::int64_t kNsPerMs = 1'000'000;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+constexpr int kHandledSignals[] = {SIGTERM, SIGINT, SIGUSR1, SIGHUP};
+
+// The window's timer periods.
+constexpr std::int64_t kSplashPeriodNs = 10 * kNsPerMs;
+constexpr std::int64_t kInitialUpdatePeriodNs = 1000 * kNsPerMs;
+constexpr std::int64_t kUpdateTimePeriodNs = 1000 * kNsPerMs;
+
+std::int64_t PeriodNs(WindowTimer timer) {
+    switch (timer) {
+        case WindowTimer::Splash:
+            return kSplashPeriodNs;
+        case WindowTimer::InitialUpdate:
+            return kInitialUpdatePeriodNs;
+        case WindowTimer::UpdateTime:
+            return kUpdateTimePeriodNs;
+    }
+    return kUpdateTimePeriodNs;
+}
+
+sigset_t HandledSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : kHandledSignals) {
+        sigaddset(&set, signalNumber);
+    }
+    return set;
+}
+
+// Milliseconds for poll, rounded up so that the loop never wakes before a timer is due.
+int PollTimeoutMs(std::int64_t waitNs) {
+    if (waitNs <= 0) {
+        return 0;
+    }
+    const std::int64_t ms = (waitNs + kNsPerMs - 1) / kNsPerMs;
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+}  // namespace
+
+std::int64_t MonotonicNowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+EventLoop::EventLoop() {
+    const sigset_t set = HandledSignalSet();
+    if (sigprocmask(SIG_BLOCK, &set, &previousMask_) != 0) {
+        throw std::system_error(errno, std::generic_category(), "Cannot block the signals");
+    }
+    signalFd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signalFd_ < 0) {
+        const int error = errno;
+        sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+        throw std::system_error(error, std::generic_category(), "Cannot read the signals");
+    }
+}
+
+EventLoop::~EventLoop() {
+    // Signals that came after the last event are dropped rather than left to their default
+    // action once unblocked.
+    signalfd_siginfo info{};
+    while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
+    close(signalFd_);
+    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+}
+
+void EventLoop::SetTimerEnabled(WindowTimer timer, bool enabled) {
+    Timer& entry = timers_[static_cast<int>(timer)];
+    entry.enabled = enabled;
+    if (enabled) {
+        entry.nextDueNs = MonotonicNowNs() + PeriodNs(timer);
+    }
+}
+
+void EventLoop::Stop() {
+    stopped_ = true;
+}
+
+void EventLoop::Run(const Handlers& handlers) {
+    while (!stopped_) {
+        WaitForEvent();
+        DeliverSignals(handlers);
+        DeliverDueTimers(handlers);
+    }
+}
+
+void EventLoop::WaitForEvent() {
+    std::int64_t waitNs = -1;
+    const std::int64_t now = MonotonicNowNs();
+    for (const Timer& timer : timers_) {
+        if (timer.enabled && (waitNs < 0 || timer.nextDueNs - now < waitNs)) {
+            waitNs = timer.nextDueNs - now > 0 ? timer.nextDueNs - now : 0;
+        }
+    }
+    pollfd signals{signalFd_, POLLIN, 0};
+    // An interrupted wait (EINTR, from a signal the loop does not take) is simply a short one.
+    poll(&signals, 1, waitNs < 0 ? -1 : PollTimeoutMs(waitNs));
+}
+
+void EventLoop::DeliverSignals(const Handlers& handlers) {
+    signalfd_siginfo info{};
+    while (!stopped_ && read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        handlers.signal(static_cast<int>(info.ssi_signo));
+    }
+}
+
+void EventLoop::DeliverDueTimers(const Handlers& handlers) {
+    for (int index = 0; index < static_cast<int>(timers_.size()) && !stopped_; ++index) {
+        Timer& timer = timers_[index];
+        const std::int64_t now = MonotonicNowNs();
+        if (!timer.enabled || timer.nextDueNs > now) {
+            continue;
+        }
+        const auto which = static_cast<WindowTimer>(index);
+        timer.nextDueNs += PeriodNs(which);
+        if (timer.nextDueNs <= now) {
+            timer.nextDueNs = now + PeriodNs(which);
+        }
+        handlers.timer(which);
+    }
+}
+
+}  // namespace lumafort

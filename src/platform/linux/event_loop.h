@@ -1,0 +1,61 @@
+// The daemon's single-threaded event loop: the main window's three timers and the signals that
+// stand for its commands, with the process asleep in between.
+#pragma once
+
+#include <signal.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "platform/linux/console_view.h"
+
+namespace lumafort {
+
+// The signals the loop takes over: SIGTERM, SIGINT, SIGUSR1 and SIGHUP. They are blocked while
+// the loop exists and read from a signalfd, so a signal is handled as an event between two
+// others, never in the middle of one (an update cycle is never cut short).
+class EventLoop : public ConsoleViewLoop {
+  public:
+    struct Handlers {
+        std::function<void(WindowTimer)> timer;
+        std::function<void(int signalNumber)> signal;
+    };
+
+    // Throws std::system_error when the signals cannot be taken over.
+    EventLoop();
+    ~EventLoop() override;
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    // Like the window's timers: enabling (again) starts a full period from now; a periodic timer
+    // then ticks at fixed steps of its period, and a tick that could not be delivered in time is
+    // merged into the next one instead of piling up.
+    void SetTimerEnabled(WindowTimer timer, bool enabled) override;
+    // Ends Run once the event being handled returns; later events are not handled.
+    void Stop() override;
+
+    // Delivers events, one at a time, until Stop. Returns at once when Stop came first.
+    void Run(const Handlers& handlers);
+
+  private:
+    struct Timer {
+        bool enabled = false;
+        std::int64_t nextDueNs = 0;
+    };
+
+    // Sleeps until a signal comes or the next timer is due (forever when none is enabled).
+    void WaitForEvent();
+    void DeliverSignals(const Handlers& handlers);
+    void DeliverDueTimers(const Handlers& handlers);
+
+    sigset_t previousMask_{};
+    int signalFd_ = -1;
+    std::array<Timer, 3> timers_{};
+    bool stopped_ = false;
+};
+
+// The monotonic clock in nanoseconds.
+std::int64_t MonotonicNowNs();
+
+}  // namespace lumafort

@@ -1,0 +1,90 @@
+// The single-instance lock file: flock on a file of the user's runtime folder.
+#include "platform/linux/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace lumafort {
+
+namespace {
+
+constexpr mode_t kLockFileMode = 0600;
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kGroupOrOtherWrite = S_IWGRP | S_IWOTH;
+
+std::string ErrnoText(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::filesystem::path RuntimeFolder(std::string& problem) {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime == '/') {
+        return runtime;
+    }
+    const std::filesystem::path folder = "/tmp/lumafort-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+        problem = ErrnoText("cannot create " + folder.string(), errno);
+        return {};
+    }
+    // /tmp is shared: a folder of that name made by someone else must not be trusted.
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0) {
+        problem = ErrnoText("cannot examine " + folder.string(), errno);
+        return {};
+    }
+    if (!S_ISDIR(status.st_mode) || status.st_uid != getuid() ||
+        (status.st_mode & kGroupOrOtherWrite) != 0) {
+        problem = folder.string() + " is not a private folder of this user";
+        return {};
+    }
+    return folder;
+}
+
+InstanceLock::State InstanceLock::Acquire(const std::filesystem::path& folder,
+                                          const std::string& name) {
+    Release();
+    path_ = folder / (name + ".lock");
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLockFileMode);
+    if (fd_ < 0) {
+        return Fail(ErrnoText("cannot open " + path_.string(), errno));
+    }
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd_);
+        fd_ = -1;
+        if (error == EWOULDBLOCK) {
+            return State::AlreadyHeld;
+        }
+        return Fail(ErrnoText("cannot lock " + path_.string(), error));
+    }
+    // The process id is only for people and scripts (kill -USR1 $(cat ...)); the lock decides.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd_, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = pwrite(fd_, pid.data(), pid.size(), 0);
+    }
+    return State::Created;
+}
+
+void InstanceLock::Release() {
+    // The file stays: removing it would let a start that had already opened the old file and a
+    // start that creates a new one both take a lock.
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+InstanceLock::State InstanceLock::Fail(const std::string& problem) {
+    problem_ = problem;
+    return State::Failed;
+}
+
+}  // namespace lumafort
