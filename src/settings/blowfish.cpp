@@ -2,7 +2,6 @@
 #include "settings/blowfish.h"
 
 #include <cstring>
-#include <utility>
 
 #include "settings/blowfish_constants.h"
 #include "settings/guarded_storage.h"
@@ -12,36 +11,37 @@ namespace {
 
 constexpr int kRounds = 16;
 constexpr int kBitsPerByte = 8;
+constexpr std::uint32_t kByteMask = 0xFF;
 constexpr std::size_t kHalfBytes = 4;
 
 static_assert(sizeof(BlowfishContext) == kBlowfishScheduleWords * sizeof(std::uint32_t));
 
 std::uint32_t F(const BlowfishContext& context, std::uint32_t x) {
-    const std::uint32_t a = x >> 24;
-    const std::uint32_t b = (x >> 16) & 0xFF;
-    const std::uint32_t c = (x >> 8) & 0xFF;
-    const std::uint32_t d = x & 0xFF;
+    const std::uint32_t a = x >> (3 * kBitsPerByte);
+    const std::uint32_t b = (x >> (2 * kBitsPerByte)) & kByteMask;
+    const std::uint32_t c = (x >> kBitsPerByte) & kByteMask;
+    const std::uint32_t d = x & kByteMask;
     return ((context.S[0][a] + context.S[1][b]) ^ context.S[2][c]) + context.S[3][d];
 }
 
-// The 16 rounds and the final whitening with the P-array walked forwards (encryption) or
-// backwards (decryption).
-void Crypt(const BlowfishContext& context, BlowfishDirection direction, std::uint32_t& left,
-           std::uint32_t& right) {
-    const bool forwards = direction == BlowfishDirection::Encrypt;
-    auto subkey = [&](int i) { return context.P[forwards ? i : kRounds + 1 - i]; };
+// The 16 rounds and the final whitening, with the P-array walked forwards (encryption) or
+// backwards (decryption). Two rounds per pass keep L and R in place instead of swapping them;
+// after the last pass they are written out crossed, as the cipher's final undone swap asks.
+template <BlowfishDirection kDirection>
+void Crypt(const BlowfishContext& context, std::uint32_t& left, std::uint32_t& right) {
+    constexpr auto subkey = [](int i) {
+        return kDirection == BlowfishDirection::Encrypt ? i : kRounds + 1 - i;
+    };
     std::uint32_t l = left;
     std::uint32_t r = right;
-    for (int i = 0; i < kRounds; ++i) {
-        l ^= subkey(i);
+    for (int i = 0; i < kRounds; i += 2) {
+        l ^= context.P[subkey(i)];
         r ^= F(context, l);
-        std::swap(l, r);
+        r ^= context.P[subkey(i + 1)];
+        l ^= F(context, r);
     }
-    std::swap(l, r);
-    r ^= subkey(kRounds);
-    l ^= subkey(kRounds + 1);
-    left = l;
-    right = r;
+    left = r ^ context.P[subkey(kRounds + 1)];
+    right = l ^ context.P[subkey(kRounds)];
 }
 
 std::uint32_t LoadBigEndian(const std::uint8_t* bytes) {
@@ -81,7 +81,7 @@ void ReplaceScheduleWords(BlowfishContext& context) {
     std::uint32_t right = 0;
     auto fill = [&](std::uint32_t* words, std::size_t count) {
         for (std::size_t i = 0; i < count; i += 2) {
-            Crypt(context, BlowfishDirection::Encrypt, left, right);
+            Crypt<BlowfishDirection::Encrypt>(context, left, right);
             words[i] = left;
             words[i + 1] = right;
         }
@@ -111,7 +111,11 @@ void BlowfishBlock(const BlowfishContext* context, BlowfishDirection direction,
                    std::uint8_t output[kBlowfishBlockBytes]) {
     std::uint32_t left = LoadBigEndian(input);
     std::uint32_t right = LoadBigEndian(input + kHalfBytes);
-    Crypt(*context, direction, left, right);
+    if (direction == BlowfishDirection::Encrypt) {
+        Crypt<BlowfishDirection::Encrypt>(*context, left, right);
+    } else {
+        Crypt<BlowfishDirection::Decrypt>(*context, left, right);
+    }
     StoreBigEndian(left, output);
     StoreBigEndian(right, output + kHalfBytes);
 }
