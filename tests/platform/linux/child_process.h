@@ -1,0 +1,64 @@
+// A program started by a test, with its standard input given and its output collected, never
+// left running: the destructor kills and reaps it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace lumafort::test {
+
+class ChildProcess {
+  public:
+    // Starts `program` with `arguments` and this process's environment, in which each
+    // "NAME=value" of `environment` is set (and each bare "NAME" removed). Standard input gets
+    // `input` and is then closed. Throws std::runtime_error when the program cannot be started.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, const std::string& input = "");
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Collects output until standard output holds `text` (true), the program ends or
+    // `timeoutMs` passes (false).
+    bool WaitForOutput(const std::string& text, int timeoutMs);
+    // The same for standard error.
+    bool WaitForError(const std::string& text, int timeoutMs);
+    // Collects output until the program ends and returns its exit code; -1 when it does not end
+    // within `timeoutMs` (it is then killed) or was ended by a signal.
+    int Wait(int timeoutMs);
+
+    void Signal(int signalNumber);
+    pid_t Pid() const { return pid_; }
+    const std::string& Out() const { return out_; }
+    const std::string& Err() const { return err_; }
+
+  private:
+    bool WaitFor(const std::string& text, const std::string& stream, int timeoutMs);
+    // Reads what is there, waiting at most `timeoutMs`; false once both streams are closed.
+    bool Collect(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    int errFd_ = -1;
+    int exitCode_ = -1;
+    bool reaped_ = false;
+    std::string out_;
+    std::string err_;
+};
+
+// Runs a program to its end (at most `timeoutMs`) and returns its exit code, with its output.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+ProgramRun RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment,
+                           const std::string& input = "", int timeoutMs = 30'000);
+
+// A port on 127.0.0.1 on which nothing listens (bound, then released).
+unsigned FreeLoopbackPort();
+
+}  // namespace lumafort::test

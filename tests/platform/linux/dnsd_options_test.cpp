@@ -1,0 +1,94 @@
+// The command line of lumafort-dnsd.
+#include "platform/linux/dnsd_options.h"
+
+#include <gtest/gtest.h>
+
+namespace lumafort {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+DnsdOptions Parsed(const Arguments& arguments) {
+    DnsdOptions options;
+    std::string problem;
+    EXPECT_TRUE(ParseDnsdOptions(arguments, options, problem)) << problem;
+    return options;
+}
+
+std::string Refusal(const Arguments& arguments) {
+    DnsdOptions options;
+    std::string problem;
+    EXPECT_FALSE(ParseDnsdOptions(arguments, options, problem));
+    return problem;
+}
+
+TEST(DnsdOptions, ModesAndTheIgnoredStartHiddenSwitch) {
+    const std::pair<Arguments, DnsdMode> cases[] = {
+        {{}, DnsdMode::Service},
+        {{"/h"}, DnsdMode::Service},
+        {{"-H"}, DnsdMode::Service},
+        {{"--once"}, DnsdMode::Once},
+        {{"/h", "--once"}, DnsdMode::Once},
+        {{"--show"}, DnsdMode::Show},
+        {{"--help"}, DnsdMode::Help},
+        {{"--version"}, DnsdMode::Version},
+    };
+    for (const auto& [arguments, mode] : cases) {
+        EXPECT_EQ(Parsed(arguments).mode, mode) << testing::PrintToString(arguments);
+    }
+}
+
+TEST(DnsdOptions, ConfigureTakesTheSettings) {
+    const DnsdOptions options =
+        Parsed({"--configure", "--hostname", "home.example", "--password-stdin", "--interval", "45",
+                "--alt-port", "on"});
+    EXPECT_EQ(options.mode, DnsdMode::Configure);
+    EXPECT_EQ(options.hostname, "home.example");
+    EXPECT_EQ(options.intervalMinutes, 45);
+    EXPECT_EQ(options.altPort, true);
+
+    const DnsdOptions plain = Parsed({"--password-stdin", "--hostname", "", "--configure"});
+    EXPECT_EQ(plain.hostname, "") << "an empty name is the validation's to refuse";
+    EXPECT_FALSE(plain.intervalMinutes.has_value());
+    EXPECT_FALSE(plain.altPort.has_value());
+    EXPECT_EQ(
+        Parsed({"--configure", "--hostname", "h", "--password-stdin", "--alt-port", "off"}).altPort,
+        false);
+}
+
+TEST(DnsdOptions, RefusesWhatItDoesNotUnderstand) {
+    const std::pair<Arguments, const char*> cases[] = {
+        {{"--bogus"}, "unknown argument"},
+        {{"/hide"}, "unknown argument"},
+        {{"--once", "--show"}, "only one of"},
+        {{"--configure", "--hostname", "h"}, "needs --hostname NAME and --password-stdin"},
+        {{"--configure", "--password-stdin"}, "needs --hostname NAME and --password-stdin"},
+        {{"--configure", "--password-stdin", "--hostname"}, "--hostname needs a value"},
+        {{"--once", "--hostname", "h"}, "go with --configure"},
+        {{"--password", "secret"}, "unknown argument"},
+    };
+    for (const auto& [arguments, text] : cases) {
+        EXPECT_NE(Refusal(arguments).find(text), std::string::npos)
+            << testing::PrintToString(arguments) << ": " << Refusal(arguments);
+    }
+}
+
+TEST(DnsdOptions, TheIntervalIsAPositiveMultipleOfFifteenMinutesUpToAYear) {
+    for (const char* good : {"15", "30", "1440", "525600"}) {
+        EXPECT_EQ(Parsed({"--configure", "--hostname", "h", "--password-stdin", "--interval", good})
+                      .intervalMinutes,
+                  std::stoi(good));
+    }
+    for (const char* bad : {"0", "-15", "20", "15m", "", " 15", "525615", "99999999999"}) {
+        EXPECT_NE(Refusal({"--configure", "--hostname", "h", "--password-stdin", "--interval", bad})
+                      .find("positive multiple of 15"),
+                  std::string::npos)
+            << bad;
+    }
+    EXPECT_NE(Refusal({"--configure", "--hostname", "h", "--password-stdin", "--alt-port", "yes"})
+                  .find("on or off"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumafort

@@ -1,0 +1,74 @@
+// The daemon's event loop: signals and timers delivered one at a time until Stop.
+#include "platform/linux/event_loop.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace lumafort {
+namespace {
+
+TEST(EventLoop, DeliversASignalThatCameBeforeRunAndStopsWhenAsked) {
+    EventLoop loop;
+    raise(SIGUSR1);
+    raise(SIGHUP);
+    std::vector<int> signals;
+    EventLoop::Handlers handlers;
+    handlers.timer = [](WindowTimer) { FAIL() << "no timer is enabled"; };
+    handlers.signal = [&](int signalNumber) {
+        signals.push_back(signalNumber);
+        if (signals.size() == 2) {
+            loop.Stop();
+        }
+    };
+    loop.Run(handlers);
+    std::sort(signals.begin(), signals.end());
+    std::vector<int> expected = {SIGHUP, SIGUSR1};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(signals, expected);
+}
+
+TEST(EventLoop, ATimerTicksUntilItIsSwitchedOffAndNoEventFollowsStop) {
+    EventLoop loop;
+    loop.SetTimerEnabled(WindowTimer::Splash, true);
+    loop.SetTimerEnabled(WindowTimer::UpdateTime, true);
+    loop.SetTimerEnabled(WindowTimer::UpdateTime, false);
+    int ticks = 0;
+    EventLoop::Handlers handlers;
+    handlers.timer = [&](WindowTimer timer) {
+        EXPECT_EQ(timer, WindowTimer::Splash);
+        if (++ticks == 3) {
+            loop.Stop();
+            raise(SIGUSR1);
+        }
+    };
+    handlers.signal = [](int) { FAIL() << "the loop had stopped"; };
+    loop.Run(handlers);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(EventLoop, RunReturnsAtOnceAfterAnEarlyStop) {
+    EventLoop loop;
+    loop.SetTimerEnabled(WindowTimer::Splash, true);
+    loop.Stop();
+    EventLoop::Handlers handlers;
+    handlers.timer = [](WindowTimer) { FAIL(); };
+    handlers.signal = [](int) { FAIL(); };
+    loop.Run(handlers);
+}
+
+TEST(EventLoop, GivesTheSignalsBackWhenItEnds) {
+    sigset_t before;
+    sigprocmask(SIG_SETMASK, nullptr, &before);
+    { EventLoop loop; }
+    sigset_t after;
+    sigprocmask(SIG_SETMASK, nullptr, &after);
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGUSR1, SIGHUP}) {
+        EXPECT_EQ(sigismember(&after, signalNumber), sigismember(&before, signalNumber));
+    }
+}
+
+}  // namespace
+}  // namespace lumafort
