@@ -1,0 +1,37 @@
+// The HTTP seam on Linux: one GET with libcurl that goes out on the wire as WinInet sends it.
+#pragma once
+
+#include <string>
+
+#include "protocol/http_transport.h"
+
+namespace lumafort {
+
+// Bounds of one request. A server that stops sending for idleTimeoutS seconds, or a request that
+// takes longer than totalTimeoutMs in all, ends with ERROR_INTERNET_TIMEOUT (12002). Tests pass
+// shorter bounds for servers that never answer.
+struct CurlTransportOptions {
+    long connectTimeoutMs = 60'000;
+    long idleTimeoutS = 30;
+    long totalTimeoutMs = 120'000;
+};
+
+// GETs pages of one server. `port` 0 is the HTTP default port 80. The proxy comes from the
+// environment (http_proxy, no_proxy), as libcurl reads it. Redirects are followed, as WinInet
+// follows them.
+class CurlTransport : public HttpTransport {
+  public:
+    CurlTransport(std::string host, unsigned port, unsigned alternativePort,
+                  CurlTransportOptions options = {});
+
+    HttpResult HttpGetPage(const std::string& object, std::string& reply,
+                           bool useAlternativePort) override;
+
+  private:
+    std::string host_;
+    unsigned port_;
+    unsigned alternativePort_;
+    CurlTransportOptions options_;
+};
+
+}  // namespace lumafort

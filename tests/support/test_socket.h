@@ -1,0 +1,30 @@
+// The few socket calls the loopback test servers need, implemented once per platform (POSIX
+// sockets natively, Winsock under wine) so that the servers themselves are shared.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lumafort::test {
+
+using SocketHandle = std::intptr_t;
+inline constexpr SocketHandle kNoSocket = -1;
+
+// A socket listening on 127.0.0.1 at a port the system picks; `port` receives it.
+SocketHandle ListenOnLoopback(unsigned& port);
+
+// The next connection, or kNoSocket when none arrives within `timeoutMs`.
+SocketHandle AcceptWithin(SocketHandle listener, int timeoutMs);
+
+// Received bytes: their count, 0 when the peer closed, -1 when nothing came within `timeoutMs`,
+// -2 on a failure.
+int ReceiveWithin(SocketHandle socket, char* buffer, int size, int timeoutMs);
+
+bool SendAll(SocketHandle socket, const std::string& bytes);
+
+void CloseSocket(SocketHandle socket);
+
+// A port on 127.0.0.1 on which nothing listens (bound, then released).
+unsigned UnusedLoopbackPort();
+
+}  // namespace lumafort::test
