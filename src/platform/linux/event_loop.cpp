@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <iterator>
 #include <system_error>
 
 namespace lumafort {
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-constexpr int kHandledSignals[] = {SIGTERM, SIGINT, SIGUSR1, SIGHUP};
+constexpr int kHandledSignals[kLoopSignalCount] = {SIGTERM, SIGINT, SIGUSR1, SIGHUP};
 
 // The window's timer periods.
 constexpr std::int64_t kSplashPeriodNs = 10 * kNsPerMs;
@@ -64,6 +65,12 @@ std::int64_t MonotonicNowNs() {
 }
 
 EventLoop::EventLoop() {
+    // A shell ignores SIGINT for its background jobs, and nohup SIGHUP; the loop wants them.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        sigaction(kHandledSignals[i], &standard, &previousActions_[i]);
+    }
     const sigset_t set = HandledSignalSet();
     if (sigprocmask(SIG_BLOCK, &set, &previousMask_) != 0) {
         throw std::system_error(errno, std::generic_category(), "Cannot block the signals");
@@ -71,7 +78,7 @@ EventLoop::EventLoop() {
     signalFd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signalFd_ < 0) {
         const int error = errno;
-        sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+        RestoreSignals();
         throw std::system_error(error, std::generic_category(), "Cannot read the signals");
     }
 }
@@ -83,7 +90,14 @@ EventLoop::~EventLoop() {
     while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     }
     close(signalFd_);
+    RestoreSignals();
+}
+
+void EventLoop::RestoreSignals() {
     sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        sigaction(kHandledSignals[i], &previousActions_[i], nullptr);
+    }
 }
 
 void EventLoop::SetTimerEnabled(WindowTimer timer, bool enabled) {

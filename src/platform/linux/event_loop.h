@@ -12,9 +12,12 @@
 
 namespace lumafort {
 
-// The signals the loop takes over: SIGTERM, SIGINT, SIGUSR1 and SIGHUP. They are blocked while
-// the loop exists and read from a signalfd, so a signal is handled as an event between two
-// others, never in the middle of one (an update cycle is never cut short).
+inline constexpr std::size_t kLoopSignalCount = 4;
+
+// The signals the loop takes over: SIGTERM, SIGINT, SIGUSR1 and SIGHUP. While the loop exists they
+// are blocked (and at their default action, even if they were ignored, since an ignored signal
+// never reaches a signalfd) and read from a signalfd, so a signal is handled as an event between
+// two others, never in the middle of one (an update cycle is never cut short).
 class EventLoop : public ConsoleViewLoop {
   public:
     struct Handlers {
@@ -49,7 +52,10 @@ class EventLoop : public ConsoleViewLoop {
     void DeliverSignals(const Handlers& handlers);
     void DeliverDueTimers(const Handlers& handlers);
 
+    void RestoreSignals();
+
     sigset_t previousMask_{};
+    std::array<struct sigaction, kLoopSignalCount> previousActions_{};
     int signalFd_ = -1;
     std::array<Timer, 3> timers_{};
     bool stopped_ = false;

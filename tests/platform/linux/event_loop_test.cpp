@@ -59,6 +59,25 @@ TEST(EventLoop, RunReturnsAtOnceAfterAnEarlyStop) {
     loop.Run(handlers);
 }
 
+TEST(EventLoop, TakesASignalThatWasIgnoredAndLeavesItIgnoredAfterwards) {
+    const auto previous = signal(SIGUSR1, SIG_IGN);
+    int delivered = 0;
+    {
+        EventLoop loop;
+        raise(SIGUSR1);
+        EventLoop::Handlers handlers;
+        handlers.timer = [](WindowTimer) {};
+        handlers.signal = [&](int signalNumber) {
+            EXPECT_EQ(signalNumber, SIGUSR1);
+            ++delivered;
+            loop.Stop();
+        };
+        loop.Run(handlers);
+    }
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(signal(SIGUSR1, previous), SIG_IGN);
+}
+
 TEST(EventLoop, GivesTheSignalsBackWhenItEnds) {
     sigset_t before;
     sigprocmask(SIG_SETMASK, nullptr, &before);
