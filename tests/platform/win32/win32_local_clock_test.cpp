@@ -36,6 +36,15 @@ std::int64_t PlatformFileTime(const SYSTEMTIME& system) {
                                      fileTime.dwLowDateTime);
 }
 
+// Whether the platform takes the fields as the date they name. Wine's conversion accepts
+// 29 February of every year and moves it to 1 March; Windows refuses it in common years.
+bool IsPlatformDate(const SYSTEMTIME& system) {
+    FILETIME fileTime;
+    SYSTEMTIME back;
+    return SystemTimeToFileTime(&system, &fileTime) && FileTimeToSystemTime(&fileTime, &back) &&
+           back.wDay == system.wDay;
+}
+
 TEST(Win32FileTime, AgreesWithThePlatformAcrossTheCalendar) {
     int compared = 0;
     for (int year = 1601; year <= 30827; year += 97) {
@@ -44,8 +53,7 @@ TEST(Win32FileTime, AgreesWithThePlatformAcrossTheCalendar) {
                 const LocalTime time = {
                     year, month, day, day % 24, (day * 7) % 60, day + 28, (year * 13) % 1000};
                 const SYSTEMTIME system = ToSystemTime(time);
-                FILETIME platform;
-                if (!SystemTimeToFileTime(&system, &platform)) {
+                if (!IsPlatformDate(system)) {
                     EXPECT_THROW(LocalTimeToFileTime(time), std::out_of_range)
                         << year << '-' << month << '-' << day;
                     continue;
