@@ -1,0 +1,80 @@
+// The whole of lumafort-dnsd behind its entry.
+#include "platform/linux/dnsd_program.h"
+
+#include <unistd.h>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+
+#include "build_config.h"
+#include "platform/linux/curl_transport.h"
+#include "platform/linux/dnsd_commands.h"
+#include "platform/linux/dnsd_options.h"
+#include "platform/linux/dnsd_service.h"
+#include "platform/linux/file_registry.h"
+#include "platform/linux/linux_interface_table.h"
+#include "platform/linux/password_input.h"
+#include "platform/linux/posix_local_clock.h"
+
+namespace lumafort {
+
+namespace {
+
+int RunMode(const DnsdOptions& options, DnsdEnvironment& environment) {
+    switch (options.mode) {
+        case DnsdMode::Service:
+            return RunService(environment);
+        case DnsdMode::Once:
+            return RunOnce(environment);
+        case DnsdMode::Show:
+            return RunShow(environment);
+        case DnsdMode::Configure: {
+            std::string password;
+            std::string problem;
+            if (!ReadPasswordLine(STDIN_FILENO, password, problem)) {
+                std::fprintf(stderr, "lumafort-dnsd: %s\n", problem.c_str());
+                return kExitFailure;
+            }
+            const int exitCode = RunConfigure(environment, options, password);
+            WipeText(password);
+            return exitCode;
+        }
+        case DnsdMode::Help:
+        case DnsdMode::Version:
+            break;
+    }
+    return kExitUsage;
+}
+
+}  // namespace
+
+int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server) {
+    // Time stamps follow the user's regional formats; everything else stays in the C locale.
+    std::setlocale(LC_TIME, "");
+    // A reader of standard output that went away must not end the service.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    DnsdOptions options;
+    std::string problem;
+    if (!ParseDnsdOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), options,
+                          problem)) {
+        std::fprintf(stderr, "lumafort-dnsd: %s\nTry lumafort-dnsd --help.\n", problem.c_str());
+        return kExitUsage;
+    }
+    if (options.mode == DnsdMode::Help) {
+        std::fputs(DnsdUsageText().c_str(), stdout);
+        return kExitSuccess;
+    }
+    if (options.mode == DnsdMode::Version) {
+        std::printf("lumafort-dnsd %s\n", kProgramVersion);
+        return kExitSuccess;
+    }
+    CurlTransport transport(server.host, server.port, server.alternativePort);
+    PosixLocalClock clock;
+    FileRegistry registry(FileRegistry::DefaultPath());
+    LinuxInterfaceTable interfaceTable;
+    DnsdEnvironment environment{transport, clock, registry, interfaceTable, stdout, stderr};
+    return RunMode(options, environment);
+}
+
+}  // namespace lumafort
