@@ -166,22 +166,32 @@ bool ChildProcess::Collect(int timeoutMs) {
     return true;
 }
 
-bool ChildProcess::WaitFor(const std::string& text, const std::string& stream, int timeoutMs) {
+int Occurrences(const std::string& in, const std::string& text) {
+    int count = 0;
+    for (std::size_t at = in.find(text); at != std::string::npos;
+         at = in.find(text, at + text.size())) {
+        ++count;
+    }
+    return count;
+}
+
+bool ChildProcess::WaitFor(const std::string& text, const std::string& stream, int timeoutMs,
+                           int times) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (stream.find(text) == std::string::npos) {
+    while (Occurrences(stream, text) < times) {
         if (RemainingMs(deadline) == 0 || !Collect(RemainingMs(deadline))) {
-            return stream.find(text) != std::string::npos;
+            return Occurrences(stream, text) >= times;
         }
     }
     return true;
 }
 
-bool ChildProcess::WaitForOutput(const std::string& text, int timeoutMs) {
-    return WaitFor(text, out_, timeoutMs);
+bool ChildProcess::WaitForOutput(const std::string& text, int timeoutMs, int times) {
+    return WaitFor(text, out_, timeoutMs, times);
 }
 
-bool ChildProcess::WaitForError(const std::string& text, int timeoutMs) {
-    return WaitFor(text, err_, timeoutMs);
+bool ChildProcess::WaitForError(const std::string& text, int timeoutMs, int times) {
+    return WaitFor(text, err_, timeoutMs, times);
 }
 
 int ChildProcess::Wait(int timeoutMs) {

@@ -20,11 +20,11 @@ class ChildProcess {
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Collects output until standard output holds `text` (true), the program ends or
-    // `timeoutMs` passes (false).
-    bool WaitForOutput(const std::string& text, int timeoutMs);
+    // Collects output until standard output holds `text` `times` times (true), the program ends
+    // or `timeoutMs` passes (false).
+    bool WaitForOutput(const std::string& text, int timeoutMs, int times = 1);
     // The same for standard error.
-    bool WaitForError(const std::string& text, int timeoutMs);
+    bool WaitForError(const std::string& text, int timeoutMs, int times = 1);
     // Collects output until the program ends and returns its exit code; -1 when it does not end
     // within `timeoutMs` (it is then killed) or was ended by a signal.
     int Wait(int timeoutMs);
@@ -35,7 +35,7 @@ class ChildProcess {
     const std::string& Err() const { return err_; }
 
   private:
-    bool WaitFor(const std::string& text, const std::string& stream, int timeoutMs);
+    bool WaitFor(const std::string& text, const std::string& stream, int timeoutMs, int times);
     // Reads what is there, waiting at most `timeoutMs`; false once both streams are closed.
     bool Collect(int timeoutMs);
 
@@ -48,12 +48,15 @@ class ChildProcess {
     std::string err_;
 };
 
-// Runs a program to its end (at most `timeoutMs`) and returns its exit code, with its output.
+// A program run to its end (at most `timeoutMs`): its exit code and its output.
 struct ProgramRun {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
+// How often `text` occurs in `in`, without overlaps.
+int Occurrences(const std::string& in, const std::string& text);
+
 ProgramRun RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment,
                            const std::string& input = "", int timeoutMs = 30'000);
