@@ -1,0 +1,33 @@
+// The HTTP seam on Windows: one GET through WinInet, from opening the root handle to closing it.
+#pragma once
+
+#include <string>
+
+#include "protocol/http_transport.h"
+
+namespace lumafort {
+
+struct WinInetTransportOptions {
+    // 0 leaves WinInet's own receive time-out in force, as the program does. Tests set a short
+    // one so that a server that never answers ends the request quickly.
+    unsigned long receiveTimeoutMs = 0;
+};
+
+// GETs pages of one server. `port` 0 is the HTTP default port 80. Proxy settings are the
+// system's (INTERNET_OPEN_TYPE_PRECONFIG); WinInet follows redirects itself.
+class WinInetTransport : public HttpTransport {
+  public:
+    WinInetTransport(std::string host, unsigned port, unsigned alternativePort,
+                     WinInetTransportOptions options = {});
+
+    HttpResult HttpGetPage(const std::string& object, std::string& reply,
+                           bool useAlternativePort) override;
+
+  private:
+    std::string host_;
+    unsigned port_;
+    unsigned alternativePort_;
+    WinInetTransportOptions options_;
+};
+
+}  // namespace lumafort
