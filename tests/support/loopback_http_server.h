@@ -115,6 +115,7 @@ class LoopbackHttpServer {
         }
     }
 
+    SocketLibrary library_;
     std::vector<CannedReply> replies_;
     unsigned port_ = 0;
     SocketHandle listener_;

@@ -10,6 +10,18 @@ namespace lumafort::test {
 using SocketHandle = std::intptr_t;
 inline constexpr SocketHandle kNoSocket = -1;
 
+// Keeps the platform's socket library started while it lives. Winsock counts its users, so
+// every start is balanced and a test program leaves Winsock as it found it.
+class SocketLibrary {
+  public:
+    SocketLibrary();
+    ~SocketLibrary();
+    SocketLibrary(const SocketLibrary&) = delete;
+    SocketLibrary& operator=(const SocketLibrary&) = delete;
+};
+
+// The calls below need a SocketLibrary alive.
+
 // A socket listening on 127.0.0.1 at a port the system picks; `port` receives it.
 SocketHandle ListenOnLoopback(unsigned& port);
 

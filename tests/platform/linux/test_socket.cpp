@@ -41,6 +41,10 @@ SocketHandle BindLoopback(unsigned& port) {
 
 }  // namespace
 
+SocketLibrary::SocketLibrary() = default;
+
+SocketLibrary::~SocketLibrary() = default;
+
 SocketHandle ListenOnLoopback(unsigned& port) {
     const SocketHandle fd = BindLoopback(port);
     if (fd != kNoSocket && listen(static_cast<int>(fd), SOMAXCONN) != 0) {

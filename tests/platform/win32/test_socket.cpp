@@ -7,15 +7,6 @@
 namespace lumafort::test {
 namespace {
 
-// Winsock stays started for the whole test program.
-void StartWinsockOnce() {
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    (void)started;
-}
-
 SOCKET AsSocket(SocketHandle socket) {
     return static_cast<SOCKET>(socket);
 }
@@ -26,7 +17,6 @@ bool WaitReadable(SocketHandle socket, int timeoutMs) {
 }
 
 SocketHandle BindLoopback(unsigned& port) {
-    StartWinsockOnce();
     const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) {
         return kNoSocket;
@@ -45,6 +35,15 @@ SocketHandle BindLoopback(unsigned& port) {
 }
 
 }  // namespace
+
+SocketLibrary::SocketLibrary() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+SocketLibrary::~SocketLibrary() {
+    WSACleanup();
+}
 
 SocketHandle ListenOnLoopback(unsigned& port) {
     const SocketHandle s = BindLoopback(port);
@@ -89,6 +88,7 @@ void CloseSocket(SocketHandle socket) {
 }
 
 unsigned UnusedLoopbackPort() {
+    const SocketLibrary library;
     unsigned port = 0;
     const SocketHandle s = BindLoopback(port);
     if (s != kNoSocket) {
