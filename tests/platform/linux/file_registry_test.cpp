@@ -234,33 +234,55 @@ TEST_F(FileRegistryTest, DefaultPathFollowsXdgConfigHome) {
 }
 
 // A writer killed at any moment leaves a file that loads, holding either the old or the new
-// value whole, next to everything written before.
+// value whole, next to everything written before. The kills are spread over about two writes
+// from a given point of the child's writing, however fast writes are on this machine.
 TEST_F(FileRegistryTest, KilledWriterLeavesOldOrNewFileWhole) {
     constexpr int kKills = 200;
+    constexpr int kTimedWrites = 5;
     constexpr std::size_t kValueBytes = 16384;
-    constexpr int kMaxKillDelayUs = 4000;
+    constexpr int kMaxCompletedWrites = 2;
     auto key = Create(registry);
     ASSERT_EQ(key->SetValue("Stable", RegistryType::String, {'k', 'e', 'e', 'p', 0}),
               kRegistrySuccess);
-    ASSERT_EQ(key->SetValue("Generation", RegistryType::Binary,
-                            std::vector<std::uint8_t>(kValueBytes, 0)),
-              kRegistrySuccess);
+    const auto started = std::chrono::steady_clock::now();
+    for (int write = 0; write < kTimedWrites; ++write) {
+        ASSERT_EQ(key->SetValue("Generation", RegistryType::Binary,
+                                std::vector<std::uint8_t>(kValueBytes, 0)),
+                  kRegistrySuccess);
+    }
+    const auto writeTime = (std::chrono::steady_clock::now() - started) / kTimedWrites;
 
     std::mt19937 random(20240607);
-    std::uniform_int_distribution<int> delayUs(0, kMaxKillDelayUs);
+    std::uniform_int_distribution<long> delay(0, 2 * writeTime.count());
     std::set<int> generationsSeen;
     int killedMidWrite = 0;
     for (int kill = 0; kill < kKills; ++kill) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
         const pid_t child = ::fork();
         if (child == 0) {
+            // One byte as the writing starts, then one after each completed write.
             for (std::uint8_t generation = 1;; ++generation) {
+                if (::write(pipeFds[1], "w", 1) != 1) {
+                    ::_exit(1);
+                }
                 key->SetValue("Generation", RegistryType::Binary,
                               std::vector<std::uint8_t>(kValueBytes, generation));
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        // Let 0, 1 or 2 writes complete first, so that both old and new values are seen.
+        char progress[kMaxCompletedWrites + 1];
+        const std::size_t awaited = 1 + static_cast<std::size_t>(kill % (kMaxCompletedWrites + 1));
+        for (std::size_t got = 0; got < awaited;) {
+            const ssize_t read = ::read(pipeFds[0], progress, awaited - got);
+            ASSERT_GT(read, 0);
+            got += static_cast<std::size_t>(read);
+        }
+        std::this_thread::sleep_for(decltype(writeTime)(delay(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
         killedMidWrite += fs::exists(file.string() + ".tmp") ? 1 : 0;
 
         RegistryValue stable;
