@@ -1,0 +1,235 @@
+// lumafort-dnsd end to end: the real program (its test copy, built for loopback ports) against the
+// reference update server, with its settings in a temporary folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace lumafort {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ChildProcess;
+using test::FreeLoopbackPort;
+using test::ProgramRun;
+using test::RunProgramToEnd;
+
+constexpr int kProcessTimeoutMs = 30'000;
+constexpr const char* kHost = "home.lumafort.example";
+constexpr const char* kPassword = "correct horse";
+constexpr const char* kRegistered =
+    "Hostname home.lumafort.example has been registered with IP address 127.0.0.1";
+constexpr const char* kEmptyFieldText =
+    "Field cannot be empty: Username and password fields must have a length greater than zero.";
+
+class DnsdEndToEnd : public testing::Test {
+  protected:
+    DnsdEndToEnd() {
+        std::string pattern = (fs::temp_directory_path() / "lumafort-dnsd-XXXXXX").string();
+        home_ = mkdtemp(pattern.data());
+        fs::create_directories(home_ / "run");
+    }
+    ~DnsdEndToEnd() override {
+        server_.reset();
+        fs::remove_all(home_);
+    }
+
+    // Starts the reference server on a free port with the one account kHost / kPassword, waits
+    // until it serves and returns its port. It ends by itself should the test never stop it.
+    unsigned StartServer() {
+        server_ = std::make_unique<ChildProcess>(
+            LUMAFORT_UPDATE_SERVER_PROGRAM,
+            std::vector<std::string>{"--port", "0", "--lifetime-s", "300", "--account",
+                                     std::string(kHost) + ":" + kPassword},
+            std::vector<std::string>{});
+        const std::string listening = "listening on ";
+        EXPECT_TRUE(server_->WaitForOutput("\n", kProcessTimeoutMs)) << server_->Err();
+        const std::string& out = server_->Out();
+        return out.rfind(listening, 0) == 0 ? std::stoul(out.substr(listening.size())) : 0;
+    }
+
+    std::vector<std::string> Environment() const {
+        return {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
+                "LUMAFORT_TEST_UPDATE_PORT=" + std::to_string(port_),
+                "LUMAFORT_TEST_ALT_PORT=" + std::to_string(altPort_), "LC_ALL=C"};
+    }
+
+    ProgramRun Dnsd(const std::vector<std::string>& arguments, const std::string& input = "") {
+        return RunProgramToEnd(LUMAFORT_DNSD_TEST_PROGRAM, arguments, Environment(), input,
+                               kProcessTimeoutMs);
+    }
+
+    ProgramRun Configure(const std::string& host, const std::string& passwordLine,
+                         const std::vector<std::string>& more = {}) {
+        std::vector<std::string> arguments = {"--configure", "--hostname", host,
+                                              "--password-stdin"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return Dnsd(arguments, passwordLine);
+    }
+
+    std::unique_ptr<ChildProcess> StartService() {
+        return std::make_unique<ChildProcess>(LUMAFORT_DNSD_TEST_PROGRAM,
+                                              std::vector<std::string>{}, Environment());
+    }
+
+    fs::path SettingsFile() const { return home_ / "config/lumafort/dynamic-dns-service.reg"; }
+
+    fs::path home_;
+    // The client's two ports; nothing listens on either until a test starts the server there.
+    unsigned port_ = FreeLoopbackPort();
+    unsigned altPort_ = FreeLoopbackPort();
+    std::unique_ptr<ChildProcess> server_;
+};
+
+TEST_F(DnsdEndToEnd, ConfiguredSettingsAreAcknowledgedByTheServer) {
+    port_ = StartServer();
+    const ProgramRun configure = Configure(kHost, std::string(kPassword) + "\n");
+    ASSERT_EQ(configure.exitCode, 0) << configure.err;
+    EXPECT_EQ(configure.out,
+              "Registry values were not present, using defaults.\n"
+              "Settings successfully saved to registry.\n");
+    struct stat status {};
+    ASSERT_EQ(stat(SettingsFile().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    const ProgramRun once = Dnsd({"--once"});
+    EXPECT_EQ(once.exitCode, 0) << once.out << once.err;
+    EXPECT_NE(once.out.find("Settings successfully loaded from registry.\nDNS msg sent at: "),
+              std::string::npos)
+        << once.out;
+    EXPECT_NE(once.out.find("\nDNS msg ack received at: "), std::string::npos) << once.out;
+    EXPECT_NE(once.out.find(std::string("\n") + kRegistered + "\n"), std::string::npos) << once.out;
+    EXPECT_EQ(once.err, "");
+}
+
+TEST_F(DnsdEndToEnd, ShowPrintsTheStoredSettingsButNeverThePassword) {
+    ASSERT_EQ(
+        Configure(kHost, std::string(kPassword) + "\n", {"--interval", "45", "--alt-port", "on"})
+            .exitCode,
+        0);
+    const ProgramRun show = Dnsd({"--show"});
+    EXPECT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_EQ(show.out,
+              "Hostname: home.lumafort.example\nUpdate interval: 45 minutes\n"
+              "Alternative port: on\n");
+    EXPECT_EQ(show.out.find(kPassword), std::string::npos);
+}
+
+TEST_F(DnsdEndToEnd, FailuresOfTheUpdateAreReportedAndExitWithOne) {
+    struct Case {
+        const char* name;
+        bool serverUp;
+        std::string host;
+        std::string password;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wrong password", true, kHost, "wrong", "DNS Server has declined authorization.  Time: "},
+        {"unknown host", true, "nobody.lumafort.example", kPassword,
+         "DNS Server reported an error while processing challenge.  Time: "},
+        {"server down", false, kHost, kPassword, "Error occurred while sending challenge: 12029\n"},
+    };
+    for (const Case& c : cases) {
+        server_.reset();
+        if (c.serverUp) {
+            port_ = StartServer();
+        }
+        ASSERT_EQ(Configure(c.host, c.password + "\n").exitCode, 0) << c.name;
+        const ProgramRun once = Dnsd({"--once"});
+        EXPECT_EQ(once.exitCode, 1) << c.name;
+        EXPECT_NE(once.out.find(c.message), std::string::npos) << c.name << ":\n" << once.out;
+        EXPECT_EQ(once.out.find("DNS msg ack received at: "), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(DnsdEndToEnd, TheAlternativePortIsUsedWhenSet) {
+    altPort_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    const ProgramRun defaultPort = Dnsd({"--once"});
+    EXPECT_NE(defaultPort.out.find("Error occurred while sending challenge: 12029"),
+              std::string::npos)
+        << defaultPort.out;
+
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n", {"--alt-port", "on"}).exitCode, 0);
+    const ProgramRun alternative = Dnsd({"--once"});
+    EXPECT_EQ(alternative.exitCode, 0) << alternative.out;
+    EXPECT_NE(alternative.out.find(kRegistered), std::string::npos) << alternative.out;
+}
+
+TEST_F(DnsdEndToEnd, OnceWithoutStoredSettingsDoesNotContactTheServer) {
+    const ProgramRun once = Dnsd({"--once"});
+    EXPECT_EQ(once.exitCode, 2);
+    EXPECT_EQ(once.out, "Registry values were not present, using defaults.\n");
+    EXPECT_NE(once.err.find("no settings are stored"), std::string::npos) << once.err;
+    EXPECT_EQ(Dnsd({"--show"}).exitCode, 2);
+}
+
+TEST_F(DnsdEndToEnd, ConfigureRefusesAnEmptyHostNameOrPasswordWithTheValidationText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", std::string(kPassword) + "\n"}, {kHost, "\n"}, {kHost, ""}};
+    for (const auto& [host, passwordLine] : cases) {
+        const ProgramRun configure = Configure(host, passwordLine);
+        EXPECT_EQ(configure.exitCode, 1);
+        EXPECT_EQ(configure.err, std::string(kEmptyFieldText) + "\n");
+        EXPECT_EQ(configure.out.find("Settings successfully saved"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+
+    const ProgramRun nul = Configure(kHost, std::string("se\0cret\n", 8));
+    EXPECT_EQ(nul.exitCode, 1);
+    EXPECT_NE(nul.err.find("NUL"), std::string::npos) << nul.err;
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
+TEST_F(DnsdEndToEnd, TheServiceUpdatesAtStartOnSigusr1AndReloadsOnSighupUntilSigterm) {
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    std::unique_ptr<ChildProcess> service = StartService();
+    ASSERT_TRUE(service->WaitForOutput(kRegistered, kProcessTimeoutMs)) << service->Out();
+    EXPECT_EQ(service->Out().find("Lumafort Dynamic DNS Service has been started.\n"
+                                  "Settings successfully loaded from registry.\n"
+                                  "DNS msg sent at: "),
+              0u)
+        << service->Out();
+
+    service->Signal(SIGUSR1);
+    EXPECT_TRUE(service->WaitForOutput(kRegistered, kProcessTimeoutMs, 2)) << service->Out();
+    service->Signal(SIGHUP);
+    EXPECT_TRUE(service->WaitForOutput("Settings successfully loaded from registry.\n",
+                                       kProcessTimeoutMs, 2))
+        << service->Out();
+
+    service->Signal(SIGTERM);
+    EXPECT_EQ(service->Wait(kProcessTimeoutMs), 0) << service->Err();
+    EXPECT_EQ(service->Err(), "");
+    EXPECT_EQ(test::Occurrences(service->Out(), kRegistered), 2) << service->Out();
+}
+
+TEST_F(DnsdEndToEnd, ASecondServiceIsRefusedWhileOneRuns) {
+    std::unique_ptr<ChildProcess> first = StartService();
+    ASSERT_TRUE(first->WaitForOutput("has been started.", kProcessTimeoutMs)) << first->Err();
+
+    const ProgramRun second = RunProgramToEnd(LUMAFORT_DNSD_TEST_PROGRAM, {}, Environment());
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_NE(second.err.find("Lumafort Dynamic DNS Service is already running"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out, "");
+
+    first->Signal(SIGINT);
+    EXPECT_EQ(first->Wait(kProcessTimeoutMs), 0);
+    std::unique_ptr<ChildProcess> next = StartService();
+    EXPECT_TRUE(next->WaitForOutput("has been started.", kProcessTimeoutMs)) << next->Err();
+    next->Signal(SIGTERM);
+    EXPECT_EQ(next->Wait(kProcessTimeoutMs), 0);
+}
+
+}  // namespace
+}  // namespace lumafort
