@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "protocol/file_time.h"
+#include "support/update_cycle_fakes.h"
 
 #ifndef _WIN32
 #include <crypt.h>
@@ -42,33 +42,8 @@ class CannedTransport : public HttpTransport {
     std::vector<CannedReply> replies_;
 };
 
-// Gives the queued times in turn, then the last one again.
-class FixedClock : public LocalClock {
-  public:
-    explicit FixedClock(std::deque<LocalTime> times) : times_(std::move(times)) {}
-    LocalTime Now() override {
-        const LocalTime now = times_.front();
-        if (times_.size() > 1) {
-            times_.pop_front();
-        }
-        return now;
-    }
-    RegionalFormats Formats() override { return formats; }
-
-    RegionalFormats formats;
-
-  private:
-    std::deque<LocalTime> times_;
-};
-
-class RecordingHost : public UpdateCycleHost {
-  public:
-    void AddStatusMessage(std::string_view text) override { messages.emplace_back(text); }
-    void SetLastUpdateLabel(std::string_view text) override { label = text; }
-
-    std::vector<std::string> messages;
-    std::string label;
-};
+using test::FixedClock;
+using RecordingHost = test::RecordingCycleHost;
 
 const LocalTime kStart = {2024, 6, 5, 13, 5, 9, 250};
 const LocalTime kAck = {2024, 6, 5, 13, 5, 11, 0};
