@@ -19,6 +19,7 @@ constexpr WORD kWinsockVersion = MAKEWORD(2, 0);
 // LoadLibraryA results below this value are error codes, never modules.
 constexpr std::uintptr_t kLowestModuleHandle = 32;
 constexpr UINT kColumnOidComponents = 10;
+// Not const: the SNMP utility functions take identifiers by non-const pointer.
 UINT kIfTypeColumn[kColumnOidComponents] = {1, 3, 6, 1, 2, 1, 2, 2, 1, 3};
 UINT kIfPhysAddressColumn[kColumnOidComponents] = {1, 3, 6, 1, 2, 1, 2, 2, 1, 6};
 // No machine has this many interfaces; an agent that never leaves the table stops here.

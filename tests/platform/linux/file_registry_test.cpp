@@ -203,8 +203,11 @@ TEST_F(FileRegistryTest, UnwritableFolderGivesAnError) {
     EXPECT_EQ(blocked.CreateKey(kKeyPath, error), nullptr);
     EXPECT_NE(error, kRegistrySuccess);
 
+    // A folder that can be read but not written, for a user other than root.
     fs::create_directories(file.parent_path());
-    fs::permissions(file.parent_path(), fs::perms(0500));
+    fs::permissions(temp.path(), fs::perms(0755));
+    fs::permissions(file.parent_path().parent_path(), fs::perms(0755));
+    fs::permissions(file.parent_path(), fs::perms(0555));
     const int result = RunInChild([&] {
         if (::geteuid() == 0 && ::setuid(65534) != 0) {
             return 255;

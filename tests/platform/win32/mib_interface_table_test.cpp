@@ -26,10 +26,15 @@ std::string Describe(const std::vector<InterfaceRow>& rows) {
     return text;
 }
 
-// Windows Sockets are released when the read is over: a further clean-up finds none started.
-void ExpectWinsockReleased() {
-    EXPECT_EQ(::WSACleanup(), SOCKET_ERROR);
-    EXPECT_EQ(::WSAGetLastError(), WSANOTINITIALISED);
+// Whether Windows Sockets are started in this process, asked without changing that: a socket can
+// be made only while they are.
+bool WinsockStarted() {
+    const SOCKET probe = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (probe != INVALID_SOCKET) {
+        ::closesocket(probe);
+        return true;
+    }
+    return ::WSAGetLastError() != WSANOTINITIALISED;
 }
 
 TEST(MibInterfaceTable, WalksTheAgentAndTheIpHelperTable) {
@@ -59,18 +64,21 @@ TEST(MibInterfaceTable, WalksTheAgentAndTheIpHelperTable) {
 TEST(MibInterfaceTable, FallsBackToTheIpHelperTableAndReleasesSockets) {
     std::vector<InterfaceRow> expected;
     ASSERT_TRUE(ReadIpHelperInterfaceTable(expected));
+    // Other tests of this program may hold Windows Sockets open; the read must leave them as
+    // it found them.
+    const bool winsockStarted = WinsockStarted();
 
     MibInterfaceTable absent("no-such-agent.dll");
     std::vector<InterfaceRow> rows;
     ASSERT_TRUE(absent.ReadInterfaceTable(rows));
     EXPECT_EQ(absent.LastSource(), InterfaceTableSource::IpHelper);
     EXPECT_EQ(Describe(rows), Describe(expected));
-    ExpectWinsockReleased();
+    EXPECT_EQ(WinsockStarted(), winsockStarted);
 
     MibInterfaceTable table;
     ASSERT_TRUE(table.ReadInterfaceTable(rows));
     EXPECT_NE(table.LastSource(), InterfaceTableSource::None);
-    ExpectWinsockReleased();
+    EXPECT_EQ(WinsockStarted(), winsockStarted);
 }
 
 TEST(MibInterfaceTable, GivesTheAdapterAddressOfThisMachine) {

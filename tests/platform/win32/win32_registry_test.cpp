@@ -12,7 +12,7 @@ namespace {
 
 class Win32RegistryTest : public testing::Test {
   protected:
-    void TearDown() override { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPath.c_str()); }
+    void TearDown() override { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, testPath.c_str()); }
 
     // A value as RegQueryValueExA gives it, without the code under test.
     static RegistryValue ReadDirectly(const std::string& path, const std::string& name) {
@@ -26,7 +26,7 @@ class Win32RegistryTest : public testing::Test {
         return RegistryValue{static_cast<RegistryType>(type), {data, data + size}};
     }
 
-    const std::string kPath =
+    const std::string testPath =
         "SOFTWARE\\Lumafort\\Registry Test " + std::to_string(::GetCurrentProcessId());
     Win32Registry registry;
 };
@@ -40,7 +40,7 @@ TEST_F(Win32RegistryTest, StoresEachTypeAsTheRegistryHoldsIt) {
         {"Empty", {RegistryType::Binary, {}}},
     };
     std::uint32_t error = 0xffffffff;
-    auto key = registry.CreateKey(kPath + "\\Sub", error);
+    auto key = registry.CreateKey(testPath + "\\Sub", error);
     ASSERT_EQ(error, static_cast<std::uint32_t>(ERROR_SUCCESS));
     ASSERT_NE(key, nullptr);
     for (const auto& [name, value] : values) {
@@ -48,14 +48,14 @@ TEST_F(Win32RegistryTest, StoresEachTypeAsTheRegistryHoldsIt) {
     }
     key.reset();
 
-    auto reopened = registry.OpenKey(kPath + "\\Sub", RegistryAccess::Read, error);
+    auto reopened = registry.OpenKey(testPath + "\\Sub", RegistryAccess::Read, error);
     ASSERT_NE(reopened, nullptr);
     for (const auto& [name, value] : values) {
         RegistryValue read;
         ASSERT_EQ(reopened->QueryValue(name, read), 0u) << name;
         EXPECT_EQ(read.type, value.type) << name;
         EXPECT_EQ(read.data, value.data) << name;
-        const RegistryValue direct = ReadDirectly(kPath + "\\Sub", name);
+        const RegistryValue direct = ReadDirectly(testPath + "\\Sub", name);
         EXPECT_EQ(direct.type, value.type) << name;
         EXPECT_EQ(direct.data, value.data) << name;
     }
@@ -65,11 +65,11 @@ TEST_F(Win32RegistryTest, StoresEachTypeAsTheRegistryHoldsIt) {
 
 TEST_F(Win32RegistryTest, ReportsMissingKeysAndValuesAndStoredTypes) {
     std::uint32_t error = 0;
-    EXPECT_EQ(registry.OpenKey(kPath, RegistryAccess::AllAccess, error), nullptr);
+    EXPECT_EQ(registry.OpenKey(testPath, RegistryAccess::AllAccess, error), nullptr);
     EXPECT_EQ(error, kRegistryNotFound);
 
     HKEY raw = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, testPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                 nullptr, &raw, nullptr),
               0);
     const DWORD number = 7;
@@ -78,7 +78,7 @@ TEST_F(Win32RegistryTest, ReportsMissingKeysAndValuesAndStoredTypes) {
     ::RegSetValueExA(raw, "Long", 0, REG_BINARY, std::vector<BYTE>(5000, 9).data(), 5000);
     ::RegCloseKey(raw);
 
-    auto key = registry.OpenKey(kPath, RegistryAccess::AllAccess, error);
+    auto key = registry.OpenKey(testPath, RegistryAccess::AllAccess, error);
     ASSERT_NE(key, nullptr);
     RegistryValue value;
     EXPECT_EQ(key->QueryValue("Password", value), kRegistryNotFound);
