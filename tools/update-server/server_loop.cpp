@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <list>
@@ -150,16 +151,18 @@ class Server {
     }
 
     int TimeoutMs(Clock::time_point end) const {
+        const Clock::time_point now = Clock::now();
         Clock::time_point next = end;
         for (const Connection& c : connections_) {
-            if (c.phase == Phase::Waiting || c.phase == Phase::Writing) {
+            // A writer past its due time waits for POLLOUT, not for the clock.
+            if (c.phase == Phase::Waiting || (c.phase == Phase::Writing && c.due > now)) {
                 next = std::min(next, c.due);
             }
         }
         if (next == Clock::time_point::max()) {
             return -1;
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
         return static_cast<int>(std::max<long long>(0, wait.count()));
     }
 

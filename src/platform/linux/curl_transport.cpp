@@ -4,7 +4,6 @@
 #include <curl/curl.h>
 #include <strings.h>
 
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -129,6 +128,26 @@ HeaderList RequestHeaders(const std::string& hostHeader) {
     return list;
 }
 
+void Configure(CURL* e, const std::string& url, curl_slist* headers,
+               const CurlTransportOptions& options, Transfer& transfer) {
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kIdleBytesPerSecond);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options.idleTimeoutS);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+}
+
 HttpResult ResultOfTransfer(CURLcode code, const Transfer& transfer) {
     if (transfer.tooLarge) {
         return kErrorReplyTooLarge;
@@ -166,28 +185,10 @@ HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& re
     }
     Transfer transfer;
     transfer.easy = easy.get();
-
-    CURL* e = easy.get();
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kIdleBytesPerSecond);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options_.idleTimeoutS);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBodyBytes);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-
-    const CURLcode code = curl_easy_perform(e);
+    Configure(easy.get(), url, headers.get(), options_, transfer);
+    const CURLcode code = curl_easy_perform(easy.get());
     if (code == CURLE_OK) {
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &transfer.status);
+        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &transfer.status);
     }
     const HttpResult result = ResultOfTransfer(code, transfer);
     if (transfer.status == kSuccessStatus) {
