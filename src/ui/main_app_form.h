@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,7 +110,8 @@ class TMainAppForm : private UpdateCycleHost {
     std::int64_t LastUpdateStamp() const { return lastUpdateStamp_; }
     bool ButtonEnabled(ImageButton button) const;
     Picture ButtonPicture(ImageButton button) const;
-    const UpdateOutcome& LastOutcome() const { return lastOutcome_; }
+    // The outcome of the last update cycle; empty before the first one.
+    const std::optional<UpdateOutcome>& LastOutcome() const { return lastOutcome_; }
 
   private:
     void AddStatusMessage(std::string_view text) override;
@@ -159,7 +161,7 @@ class TMainAppForm : private UpdateCycleHost {
     std::int64_t lastUpdateStamp_ = 0;
     std::uint8_t adapterAddress_[kAdapterAddressBytes] = {};
     PseudoRandom random_;
-    UpdateOutcome lastOutcome_{};
+    std::optional<UpdateOutcome> lastOutcome_;
 
     bool acceptEnabled_ = true;
     Picture pictures_[kImageButtonCount] = {};

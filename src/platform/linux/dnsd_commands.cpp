@@ -115,8 +115,9 @@ int RunOnce(DnsdEnvironment& environment) {
     if (!console.Run([&] { console.Form().Action_Refresh(); })) {
         return kExitFailure;
     }
-    return console.Form().LastOutcome().kind == UpdateOutcome::Kind::Acknowledged ? kExitSuccess
-                                                                                  : kExitFailure;
+    const std::optional<UpdateOutcome>& outcome = console.Form().LastOutcome();
+    return outcome && outcome->kind == UpdateOutcome::Kind::Acknowledged ? kExitSuccess
+                                                                         : kExitFailure;
 }
 
 int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
