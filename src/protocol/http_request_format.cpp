@@ -16,6 +16,29 @@ bool NeedsEncoding(unsigned char c) {
     return c <= kLastControlCode || c == ' ' || c == '#' || c == '\\' || c >= kDeleteCode;
 }
 
+void AppendEncoded(std::string& target, unsigned char c) {
+    target += '%';
+    target += kHexDigits[c >> 4];
+    target += kHexDigits[c & 0x0f];
+}
+
+// True when the dot at `i` belongs to a segment that is only "." or ".." ("/./", "/../", or the
+// same at the end). HTTP clients resolve such segments even inside the query, which would change
+// a response that happens to hold one; encoded, the dot reaches the server unchanged.
+bool IsInDotSegment(const std::string& object, std::size_t i) {
+    std::size_t start = i;
+    while (start > 0 && object[start - 1] == '.') {
+        --start;
+    }
+    std::size_t end = i;
+    while (end < object.size() && object[end] == '.') {
+        ++end;
+    }
+    const std::size_t dots = end - start;
+    return dots <= 2 && start > 0 && object[start - 1] == '/' &&
+           (end == object.size() || object[end] == '/');
+}
+
 }  // namespace
 
 std::optional<std::string> RequestTarget(const std::string& object) {
@@ -24,15 +47,14 @@ std::optional<std::string> RequestTarget(const std::string& object) {
     if (object.empty() || object.front() != '/') {
         target += '/';
     }
-    for (const char byte : object) {
+    for (std::size_t i = 0; i < object.size(); ++i) {
+        const char byte = object[i];
         const auto c = static_cast<unsigned char>(byte);
         if (IsForbidden(c)) {
             return std::nullopt;
         }
-        if (NeedsEncoding(c)) {
-            target += '%';
-            target += kHexDigits[c >> 4];
-            target += kHexDigits[c & 0x0f];
+        if (NeedsEncoding(c) || (c == '.' && IsInDotSegment(object, i))) {
+            AppendEncoded(target, c);
         } else {
             target += byte;
         }

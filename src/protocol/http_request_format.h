@@ -33,7 +33,8 @@ inline constexpr std::size_t kMaxReplyBodyBytes = 64 * 1024;
 // The request target sent for `object`, the same for every HTTP body: a leading "/" when the
 // object lacks one (as WinInet adds it), and bytes that cannot travel raw in a request line
 // percent-encoded (control bytes, space, "#", "\", DEL and bytes above 127) so that none is
-// dropped, altered or cut by a client. Everything else, "?", "&" and "%" included, goes as given.
+// dropped, altered or cut by a client, and the dots of a "." or ".." segment, which clients would
+// resolve away. Everything else, "?", "&" and "%" included, goes as given.
 // No value when the object holds a carriage return, line feed or zero byte.
 std::optional<std::string> RequestTarget(const std::string& object);
 

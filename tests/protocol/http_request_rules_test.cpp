@@ -19,6 +19,8 @@ TEST(RequestTarget, EncodesOnlyBytesThatCannotTravelRaw) {
     const Case cases[] = {
         {"/challenge.php?u=host.example", "/challenge.php?u=host.example"},
         {"/auth.php?u=a&b?c&p=$1$ab/.$Zz09", "/auth.php?u=a&b?c&p=$1$ab/.$Zz09"},
+        {"/auth.php?u=h&p=$1$a/./b$x/../y/.", "/auth.php?u=h&p=$1$a/%2E/b$x/%2E%2E/y/%2E"},
+        {"/auth.php?u=h&p=$1$a/.../b./..c/.x", "/auth.php?u=h&p=$1$a/.../b./..c/.x"},
         {"/q?u=my host", "/q?u=my%20host"},
         {"/q?u=caf\xe9\x80\xff", "/q?u=caf%E9%80%FF"},
         {"/q?u=\x01\t\x1f\x7f", "/q?u=%01%09%1F%7F"},
