@@ -68,8 +68,12 @@ class Win32Key : public RegistryKey {
     HKEY key_;
 };
 
+// The client has always been a 32-bit program, whose settings 64-bit Windows keeps in the
+// registry's 32-bit view; a 64-bit build uses that same view so that stored settings carry over.
+constexpr REGSAM kSettingsView = KEY_WOW64_32KEY;
+
 REGSAM SamOf(RegistryAccess access) {
-    return access == RegistryAccess::AllAccess ? KEY_ALL_ACCESS : KEY_READ;
+    return (access == RegistryAccess::AllAccess ? KEY_ALL_ACCESS : KEY_READ) | kSettingsView;
 }
 
 std::unique_ptr<RegistryKey> Opened(LONG result, HKEY key, std::uint32_t& error) {
@@ -99,7 +103,7 @@ std::unique_ptr<RegistryKey> Win32Registry::CreateKey(const std::string& path,
     HKEY key = nullptr;
     const LONG result =
         ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                          KEY_ALL_ACCESS, nullptr, &key, nullptr);
+                          KEY_ALL_ACCESS | kSettingsView, nullptr, &key, nullptr);
     return Opened(result, key, error);
 }
 

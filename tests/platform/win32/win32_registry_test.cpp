@@ -12,12 +12,21 @@ namespace {
 
 class Win32RegistryTest : public testing::Test {
   protected:
-    void TearDown() override { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, testPath.c_str()); }
+    void TearDown() override {
+        HKEY parent = nullptr;
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Lumafort", 0,
+                            KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) == 0) {
+            ::RegDeleteTreeA(parent, testName.c_str());
+            ::RegCloseKey(parent);
+        }
+    }
 
     // A value as RegQueryValueExA gives it, without the code under test.
     static RegistryValue ReadDirectly(const std::string& path, const std::string& name) {
         HKEY key = nullptr;
-        EXPECT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), 0);
+        EXPECT_EQ(
+            ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key),
+            0);
         DWORD type = 0;
         BYTE data[256];
         DWORD size = sizeof data;
@@ -26,8 +35,8 @@ class Win32RegistryTest : public testing::Test {
         return RegistryValue{static_cast<RegistryType>(type), {data, data + size}};
     }
 
-    const std::string testPath =
-        "SOFTWARE\\Lumafort\\Registry Test " + std::to_string(::GetCurrentProcessId());
+    const std::string testName = "Registry Test " + std::to_string(::GetCurrentProcessId());
+    const std::string testPath = "SOFTWARE\\Lumafort\\" + testName;
     Win32Registry registry;
 };
 
@@ -63,14 +72,27 @@ TEST_F(Win32RegistryTest, StoresEachTypeAsTheRegistryHoldsIt) {
               static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
 }
 
+// A 64-bit build shares the settings of the 32-bit client, which Windows keeps under
+// Wow6432Node.
+TEST_F(Win32RegistryTest, KeepsSettingsInThe32BitView) {
+    std::uint32_t error = 0;
+    const auto key = registry.CreateKey(testPath, error);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->SetValue("UseAltPort", RegistryType::Dword, {1, 0, 0, 0}), 0u);
+    HKEY raw = nullptr;
+    const std::string wowPath = "SOFTWARE\\Wow6432Node\\Lumafort\\" + testName;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, wowPath.c_str(), 0, KEY_READ, &raw), 0);
+    ::RegCloseKey(raw);
+}
+
 TEST_F(Win32RegistryTest, ReportsMissingKeysAndValuesAndStoredTypes) {
     std::uint32_t error = 0;
     EXPECT_EQ(registry.OpenKey(testPath, RegistryAccess::AllAccess, error), nullptr);
     EXPECT_EQ(error, kRegistryNotFound);
 
     HKEY raw = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, testPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &raw, nullptr),
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, testPath.c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &raw, nullptr),
               0);
     const DWORD number = 7;
     ::RegSetValueExA(raw, "Hostname", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);

@@ -1,0 +1,22 @@
+// The client's settings saved to and loaded from the real registry.
+#include <windows.h>
+
+#include "platform/win32/win32_registry.h"
+#include "support/settings_round_trip.h"
+
+namespace lumafort {
+namespace {
+
+TEST(SettingsInTheRegistry, SaveAndLoadGiveTheSameBytesAsEverywhere) {
+    Win32Registry registry;
+    CheckSettingsRoundTrip(registry);
+    HKEY parent = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Lumafort", 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent),
+              0);
+    ::RegDeleteTreeA(parent, "Dynamic DNS Service");
+    ::RegCloseKey(parent);
+}
+
+}  // namespace
+}  // namespace lumafort
