@@ -1,17 +1,17 @@
-// Both exchanges over WinInet under wine against the reference update server, which a CTest
-// fixture runs natively beside the test.
+// Both exchanges and whole update cycles over WinInet under wine against the reference update
+// server, which a CTest fixture runs natively beside the test.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 
 #include "platform/win32/wininet_transport.h"
-#include "support/update_server_contract.h"
+#include "support/update_cycle_contract.h"
 
 namespace lumafort::test {
 namespace {
 
-struct FixtureServerSetup {
+struct ServerSetup {
     static ServerPorts Ports() {
         std::ifstream output(LUMAFORT_UPDATE_SERVER_PORTS);
         const std::vector<unsigned> ports = ListeningPorts(output);
@@ -25,7 +25,8 @@ struct FixtureServerSetup {
     static std::string AccountsFile() { return LUMAFORT_UPDATE_SERVER_ACCOUNTS; }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(WinInet, UpdateServerContract, FixtureServerSetup);
+INSTANTIATE_TYPED_TEST_SUITE_P(WinInet, UpdateServerContract, ServerSetup);
+INSTANTIATE_TYPED_TEST_SUITE_P(WinInet, UpdateCycleContract, ServerSetup);
 
 }  // namespace
 }  // namespace lumafort::test

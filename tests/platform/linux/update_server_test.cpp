@@ -1,16 +1,17 @@
-// Both exchanges over libcurl against the reference update server, run as a child process.
+// Both exchanges and whole update cycles over libcurl against the reference update server, run
+// as a child process.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "platform/linux/curl_transport.h"
 #include "platform/linux/update_server_process.h"
-#include "support/update_server_contract.h"
+#include "support/update_cycle_contract.h"
 
 namespace lumafort::test {
 namespace {
 
-struct NativeServerSetup {
+struct ServerSetup {
     static ServerPorts Ports() {
         static const UpdateServerProcess server;
         return server.ports();
@@ -23,7 +24,8 @@ struct NativeServerSetup {
     static std::string AccountsFile() { return kUpdateServerAccounts; }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Curl, UpdateServerContract, NativeServerSetup);
+INSTANTIATE_TYPED_TEST_SUITE_P(Curl, UpdateServerContract, ServerSetup);
+INSTANTIATE_TYPED_TEST_SUITE_P(Curl, UpdateCycleContract, ServerSetup);
 
 }  // namespace
 }  // namespace lumafort::test
