@@ -13,8 +13,11 @@ constexpr const char* kEmptyFieldText =
 constexpr const char* kEmptyFieldCaption = "Field cannot be empty";
 constexpr const char* kNotAcceptedText = "You have not accepted the changes.\nContinue?";
 constexpr const char* kNotAcceptedCaption = "Changes not accepted";
-constexpr unsigned kMbIconHand = 16;
 constexpr int kMinutesPerStep = 15;
+
+void ShowEmptyFieldMessage(MainWindowView& view) {
+    view.ShowMessageBox(kEmptyFieldText, kEmptyFieldCaption, kMbOk | kMbIconStop);
+}
 
 }  // namespace
 
@@ -59,7 +62,7 @@ void TMainAppForm::DisableAcceptButton() {
 
 void TMainAppForm::Action_AcceptChanges() {
     if (Text(EditField::Username).empty() || Text(EditField::Password).empty()) {
-        view_.ShowMessageBox(kEmptyFieldText, kEmptyFieldCaption, kMbOk | kMbIconHand);
+        ShowEmptyFieldMessage(view_);
         view_.FocusField(Text(EditField::Username).empty() ? EditField::Username
                                                            : EditField::Password);
         return;
@@ -78,14 +81,14 @@ void TMainAppForm::Action_AltPortToggle() {
 
 void TMainAppForm::Edit_UsernameExit() {
     if (Text(EditField::Username).empty()) {
-        view_.ShowMessageBox(kEmptyFieldText, kEmptyFieldCaption, kMbOk | kMbIconHand);
+        ShowEmptyFieldMessage(view_);
         view_.FocusField(EditField::Username);
     }
 }
 
 void TMainAppForm::Edit_PasswordExit() {
     if (Text(EditField::Password).empty()) {
-        view_.ShowMessageBox(kEmptyFieldText, kEmptyFieldCaption, kMbOk | kMbIconHand);
+        ShowEmptyFieldMessage(view_);
         view_.FocusField(EditField::Username);
     }
 }

@@ -10,7 +10,6 @@ namespace lumafort {
 namespace {
 constexpr const char* kAdapterFailureText = "Failed to initialize DNS ping application.";
 constexpr const char* kAdapterFailureCaption = "FAILED";
-constexpr unsigned kMbIconError = 16;
 }  // namespace
 
 TMainAppForm::TMainAppForm(const MainAppFormServices& services)
@@ -128,7 +127,7 @@ bool TMainAppForm::HandleMessage(std::uint32_t message, std::uintptr_t wParam,
 }
 
 void TMainAppForm::ShowEventError(const std::string& text) {
-    view_.ShowMessageBox(text, kApplicationTitle, kMbIconError);
+    view_.ShowMessageBox(text, kApplicationTitle, kMbIconStop);
 }
 
 void TMainAppForm::OpenTrayMenu() {

@@ -74,7 +74,7 @@ enum class TrayMenuItem {
 // Message box styles and answers, with the platform's own numbers.
 inline constexpr unsigned kMbOk = 0;
 inline constexpr unsigned kMbYesNo = 4;
-inline constexpr unsigned kMbIconStop = 16;
+inline constexpr unsigned kMbIconStop = 16;  // also the error icon
 inline constexpr unsigned kMbIconExclamation = 48;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdYes = 6;
