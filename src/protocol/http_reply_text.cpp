@@ -9,7 +9,6 @@
 namespace lumafort {
 namespace {
 
-constexpr long kSuccessStatus = 200;
 constexpr long kLowestStatus = 100;
 constexpr long kHighestStatus = 999;
 // Digits past this value cannot make a valid code; stopping keeps the number from overflowing.
@@ -42,7 +41,7 @@ long ParseDecimal(const char* text) {
 }  // namespace
 
 HttpResult ResultForStatusCode(long code) {
-    if (code == kSuccessStatus) {
+    if (code == kHttpStatusOk) {
         return 0;
     }
     if (code < kLowestStatus || code > kHighestStatus) {

@@ -10,6 +10,7 @@ namespace lumafort {
 
 // The body is read in reads of this many bytes, each followed by a terminating zero byte.
 inline constexpr std::size_t kReadBlockBytes = 1024;
+inline constexpr long kHttpStatusOk = 200;
 // Room for the status code as text.
 inline constexpr std::size_t kStatusTextBytes = 80;
 

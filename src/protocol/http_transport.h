@@ -7,12 +7,24 @@
 
 namespace lumafort {
 
+// Where a transport sends its requests: one host, its port (0 for the HTTP default, 80) and the
+// alternative port.
+struct UpdateServerAddress {
+    std::string host;
+    unsigned port = 0;
+    unsigned alternativePort = 0;
+
+    unsigned PortFor(bool useAlternativePort) const {
+        return useAlternativePort ? alternativePort : port;
+    }
+};
+
 // 0: status 200 and the whole body read; otherwise the HTTP status when it is not 200, or the
 // platform's error number (WinInet's numbers, also on Linux) of the failing step.
 using HttpResult = std::uint32_t;
 
 class HttpTransport {
-public:
+  public:
     virtual ~HttpTransport() = default;
 
     // GETs `object` (path and query, sent unescaped) from the update server, on the alternative

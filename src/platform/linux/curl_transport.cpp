@@ -17,7 +17,6 @@ namespace lumafort {
 namespace {
 
 constexpr unsigned kHttpDefaultPort = 80;
-constexpr long kSuccessStatus = 200;
 constexpr long kMaxRedirects = 10;
 // A server that sends less than one byte a second for the idle time is treated as gone.
 constexpr long kIdleBytesPerSecond = 1;
@@ -69,7 +68,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     } else if (line == "\r\n" || line == "\n") {
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.status);
         const bool followed = transfer.redirectPending && IsRedirectStatus(transfer.status);
-        transfer.finalHeadersComplete = !followed && transfer.status >= kSuccessStatus;
+        transfer.finalHeadersComplete = !followed && transfer.status >= kHttpStatusOk;
     }
     return size * count;
 }
@@ -78,7 +77,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    if (transfer.status != kSuccessStatus) {
+    if (transfer.status != kHttpStatusOk) {
         transfer.stoppedForStatus = true;
         return 0;
     }
@@ -165,7 +164,7 @@ HttpResult ResultOfTransfer(CURLcode code, const Transfer& transfer) {
 
 CurlTransport::CurlTransport(std::string host, unsigned port, unsigned alternativePort,
                              CurlTransportOptions options)
-    : host_(std::move(host)), port_(port), alternativePort_(alternativePort), options_(options) {}
+    : server_{std::move(host), port, alternativePort}, options_(options) {}
 
 HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& reply,
                                       bool useAlternativePort) {
@@ -175,8 +174,8 @@ HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& re
         return kErrorInvalidObject;
     }
     InitialiseCurlOnce();
-    const unsigned port = useAlternativePort ? alternativePort_ : port_;
-    const std::string hostHeader = HostHeaderValue(host_, port);
+    const std::string hostHeader =
+        HostHeaderValue(server_.host, server_.PortFor(useAlternativePort));
     const std::string url = "http://" + hostHeader + *target;
     EasyHandle easy(curl_easy_init());
     const HeaderList headers = RequestHeaders(hostHeader);
@@ -191,7 +190,7 @@ HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& re
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &transfer.status);
     }
     const HttpResult result = ResultOfTransfer(code, transfer);
-    if (transfer.status == kSuccessStatus) {
+    if (transfer.status == kHttpStatusOk) {
         AppendBodyAsReads(reply, transfer.body);
     }
     return result;

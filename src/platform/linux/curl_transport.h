@@ -28,9 +28,7 @@ class CurlTransport : public HttpTransport {
                            bool useAlternativePort) override;
 
   private:
-    std::string host_;
-    unsigned port_;
-    unsigned alternativePort_;
+    UpdateServerAddress server_;
     CurlTransportOptions options_;
 };
 

@@ -89,7 +89,7 @@ HttpResult Exchange(HINTERNET request, std::string& reply) {
 
 WinInetTransport::WinInetTransport(std::string host, unsigned port, unsigned alternativePort,
                                    WinInetTransportOptions options)
-    : host_(std::move(host)), port_(port), alternativePort_(alternativePort), options_(options) {}
+    : server_{std::move(host), port, alternativePort}, options_(options) {}
 
 HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string& reply,
                                          bool useAlternativePort) {
@@ -103,9 +103,9 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
     if (!root) {
         return LastError();
     }
-    const auto port = static_cast<INTERNET_PORT>(useAlternativePort ? alternativePort_ : port_);
-    const InternetHandle connection(InternetConnectA(root.get(), host_.c_str(), port, nullptr,
-                                                     nullptr, INTERNET_SERVICE_HTTP, 0,
+    const auto port = static_cast<INTERNET_PORT>(server_.PortFor(useAlternativePort));
+    const InternetHandle connection(InternetConnectA(root.get(), server_.host.c_str(), port,
+                                                     nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
                                                      kRequestContext));
     if (!connection) {
         return LastError();

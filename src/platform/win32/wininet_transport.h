@@ -24,9 +24,7 @@ class WinInetTransport : public HttpTransport {
                            bool useAlternativePort) override;
 
   private:
-    std::string host_;
-    unsigned port_;
-    unsigned alternativePort_;
+    UpdateServerAddress server_;
     WinInetTransportOptions options_;
 };
 
