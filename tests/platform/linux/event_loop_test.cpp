@@ -1,5 +1,5 @@
 // The daemon's event loop: signals and timers delivered one at a time until Stop.
-#include "platform/linux/event_loop.h"
+#include "platform/linux/daemon/event_loop.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // Reading the password line of --configure from standard input.
-#include "platform/linux/password_input.h"
+#include "platform/linux/daemon/password_input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/dnsd_program.h"
+#include "platform/linux/daemon/dnsd_program.h"
 
 namespace {
 

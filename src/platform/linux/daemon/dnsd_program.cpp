@@ -1,5 +1,5 @@
 // The whole of lumafort-dnsd behind its entry.
-#include "platform/linux/dnsd_program.h"
+#include "platform/linux/daemon/dnsd_program.h"
 
 #include <unistd.h>
 #include <clocale>
@@ -8,12 +8,12 @@
 
 #include "build_config.h"
 #include "platform/linux/curl_transport.h"
-#include "platform/linux/dnsd_commands.h"
-#include "platform/linux/dnsd_options.h"
-#include "platform/linux/dnsd_service.h"
+#include "platform/linux/daemon/dnsd_commands.h"
+#include "platform/linux/daemon/dnsd_options.h"
+#include "platform/linux/daemon/dnsd_service.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/linux_interface_table.h"
-#include "platform/linux/password_input.h"
+#include "platform/linux/daemon/password_input.h"
 #include "platform/linux/posix_local_clock.h"
 
 namespace lumafort {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/linux/console_view.h"
+#include "platform/linux/daemon/console_view.h"
 
 namespace lumafort {
 

@@ -1,6 +1,6 @@
 // The daemon's event loop: timers kept as monotonic due times, signals read from a signalfd,
 // and poll sleeping until whichever comes first.
-#include "platform/linux/event_loop.h"
+#include "platform/linux/daemon/event_loop.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // The command line of lumafort-dnsd.
-#include "platform/linux/dnsd_options.h"
+#include "platform/linux/daemon/dnsd_options.h"
 
 #include <charconv>
 

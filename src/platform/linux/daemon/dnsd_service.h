@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/startup.h"
-#include "platform/linux/dnsd_environment.h"
+#include "platform/linux/daemon/dnsd_environment.h"
 #include "platform/linux/instance_lock.h"
 
 namespace lumafort {

@@ -1,9 +1,9 @@
 // The one-shot modes of lumafort-dnsd: --once, --configure and --show.
-#include "platform/linux/dnsd_commands.h"
+#include "platform/linux/daemon/dnsd_commands.h"
 
 #include <cstdlib>
 
-#include "platform/linux/console_form.h"
+#include "platform/linux/daemon/console_form.h"
 
 namespace lumafort {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "app/event_boundary.h"
-#include "platform/linux/console_view.h"
-#include "platform/linux/dnsd_environment.h"
+#include "platform/linux/daemon/console_view.h"
+#include "platform/linux/daemon/dnsd_environment.h"
 #include "ui/main_app_form.h"
 
 namespace lumafort {

@@ -1,12 +1,12 @@
 // The service mode of lumafort-dnsd: the hidden window's timers and the signals that stand for
 // its commands, each run behind the event boundary.
-#include "platform/linux/dnsd_service.h"
+#include "platform/linux/daemon/dnsd_service.h"
 
 #include <signal.h>
 
-#include "platform/linux/console_form.h"
-#include "platform/linux/dnsd_options.h"
-#include "platform/linux/event_loop.h"
+#include "platform/linux/daemon/console_form.h"
+#include "platform/linux/daemon/dnsd_options.h"
+#include "platform/linux/daemon/event_loop.h"
 
 namespace lumafort {
 

@@ -1,6 +1,6 @@
 // Reading the password line from standard input, byte by byte so that nothing after the line
 // is consumed, with echo off on a terminal.
-#include "platform/linux/password_input.h"
+#include "platform/linux/daemon/password_input.h"
 
 #include <termios.h>
 #include <unistd.h>
