@@ -196,9 +196,12 @@ TOWER_RUNS = [
     (6, [(4, 11)]),
 ] + [(row, [(5, 10)]) for row in range(7, 14)]
 DOOR_RUNS = [(row, [(7, 8)]) for row in range(10, 14)]
+# The same tower traced as one outline, clockwise from the top-left merlon, for vector graphics.
+TOWER_OUTLINE = "M4 3H6V5H7V3H9V5H10V3H12V7H11V14H5V7H4Z"
 
 
 def draw_tower(img, left, top, scale, body=WHITE, door=TEAL):
+    """The tower at scale pixels per grid unit; from 2 on, the door's top corners are rounded."""
     draw = ImageDraw.Draw(img)
     for runs, colour in ((TOWER_RUNS, body), (DOOR_RUNS, door)):
         for row, spans in runs:
@@ -206,39 +209,72 @@ def draw_tower(img, left, top, scale, body=WHITE, door=TEAL):
                 draw.rectangle([left + first * scale, top + row * scale,
                                 left + (last + 1) * scale - 1, top + (row + 1) * scale - 1],
                                fill=colour)
-    if scale >= 2:  # round the door's top at sizes that can show it
-        for dx in (7 * scale, 9 * scale - 1):
-            px, py = left + dx, top + 10 * scale
-            draw.rectangle([px, py, px, py + scale // 2 - 1], fill=body)
+    if scale >= 2:
+        for px in (left + 7 * scale, left + 9 * scale - 1):
+            draw.point((px, top + 10 * scale), fill=body)
+
+
+LOGO_TOP = (46, 124, 204)
+LOGO_BOTTOM = (22, 74, 140)
+LOGO_CORNER_RATIO = 0.2  # corner radius to edge length, as app icons have it
+
+
+def vertical_gradient(size, top, bottom):
+    img = Image.new("RGBA", (size, size))
+    draw = ImageDraw.Draw(img)
+    for y in range(size):
+        t = y / (size - 1)
+        colour = tuple(round(a + (b - a) * t) for a, b in zip(top, bottom))
+        draw.line([(0, y), (size - 1, y)], fill=colour + (255,))
+    return img
 
 
 def logo(size):
-    """The product logo as an RGBA picture of size x size pixels."""
-    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    """The product logo as an RGBA picture of size x size pixels (a multiple of 16)."""
     scale = size // 16
-    if size <= 32:
-        box(img, (0, 0, size, size), BLUE + (255,), radius=2 if size == 16 else 4)
+    shape = Image.new("L", (size, size), 0)
+    if size <= 32:  # small sizes are drawn pixel by pixel, with crisp corners
+        box(shape, (0, 0, size, size), 255, radius=2 if size == 16 else 4)
+        fill = BLUE + (255,) if size == 16 else None
     else:
-        def paint(draw, k):
-            draw.rounded_rectangle([0, 0, size * k - 1, size * k - 1], radius=size * k * 0.19,
-                                   fill=BLUE + (255,))
-        smooth(img, (0, 0, size, size), paint)
-    draw_tower(img, 0, 0, scale, WHITE + (255,), TEAL_LIGHT + (255,))
+        k = 4
+        big = Image.new("L", (size * k, size * k), 0)
+        ImageDraw.Draw(big).rounded_rectangle([0, 0, size * k - 1, size * k - 1],
+                                              radius=size * k * LOGO_CORNER_RATIO, fill=255)
+        shape = big.resize((size, size), Image.Resampling.BOX)
+        fill = None
+    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    colour = (Image.new("RGBA", (size, size), fill) if fill
+              else vertical_gradient(size, LOGO_TOP, LOGO_BOTTOM))
+    img.paste(colour, (0, 0), shape)
+    if size <= 32:
+        draw_tower(img, 0, 0, scale, WHITE + (255,), TEAL_LIGHT + (255,))
+        return img
+    draw_tower(img, 0, 0, scale, WHITE + (255,), WHITE + (255,))
+
+    def paint_door(draw, k):
+        u = scale * k
+        draw.rectangle([7 * u, 11 * u, 9 * u - 1, 14 * u - 1], fill=TEAL_LIGHT)
+        draw.ellipse([7 * u, 10 * u, 9 * u - 1, 12 * u - 1], fill=TEAL_LIGHT)
+    smooth(img, (0, 0, size, size), paint_door)
     return img
 
 
 def logo_svg():
     """The logo as scalable vector graphics, on the same 16-unit grid as the bitmaps."""
-    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" '
-             'viewBox="0 0 16 16">',
-             '<rect width="16" height="16" rx="3" fill="#%02x%02x%02x"/>' % BLUE]
-    for runs, colour in ((TOWER_RUNS, WHITE), (DOOR_RUNS, TEAL_LIGHT)):
-        for row, spans in runs:
-            for first, last in spans:
-                parts.append('<rect x="%d" y="%d" width="%d" height="1.02" fill="#%02x%02x%02x"/>'
-                             % ((first, row, last - first + 1) + colour))
-    parts.append("</svg>")
-    return "\n".join(parts) + "\n"
+    def hexcolour(c):
+        return "#%02x%02x%02x" % c
+    return "\n".join([
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 16 16">',
+        '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">',
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/>'
+        % (hexcolour(LOGO_TOP), hexcolour(LOGO_BOTTOM)),
+        '</linearGradient></defs>',
+        '<rect width="16" height="16" rx="%g" fill="url(#sky)"/>' % (16 * LOGO_CORNER_RATIO),
+        '<path d="%s" fill="%s"/>' % (TOWER_OUTLINE, hexcolour(WHITE)),
+        '<path d="M7 14V11a1 1 0 0 1 2 0V14z" fill="%s"/>' % hexcolour(TEAL_LIGHT),
+        "</svg>",
+    ]) + "\n"
 
 
 def service_mark(img, left, top, diameter):
@@ -253,6 +289,44 @@ def service_mark(img, left, top, diameter):
 
 
 # ---- the main window ----
+
+# Small glyphs before the fields' captions: a screen for the host, a padlock, a clock.
+FIELD_GLYPHS = {
+    "Hostname": ["XXXXXXXXX",
+                 "X.......X",
+                 "X.......X",
+                 "X.......X",
+                 "X.......X",
+                 "XXXXXXXXX",
+                 "....X....",
+                 "..XXXXX.."],
+    "Password": ["...XXX...",
+                 "..X...X..",
+                 "..X...X..",
+                 ".XXXXXXX.",
+                 ".XXXXXXX.",
+                 ".XXX.XXX.",
+                 ".XXX.XXX.",
+                 ".XXXXXXX."],
+    "Update": ["..XXXXX..",
+               ".X.....X.",
+               "X...X...X",
+               "X...X...X",
+               "X...XXX.X",
+               "X.......X",
+               "X.......X",
+               ".X.....X.",
+               "..XXXXX.."],
+}
+
+
+def glyph(img, x, y, rows, colour):
+    draw = ImageDraw.Draw(img)
+    for dy, row in enumerate(rows):
+        for dx, cell in enumerate(row):
+            if cell == "X":
+                draw.point((x + dx, y + dy), fill=colour)
+
 
 def draw_push_button(img, name, state):
     """The four push buttons; state is rest, over, on or disabled."""
@@ -353,9 +427,8 @@ def draw_check_box(img, checked, state):
         box(img, (x, y, w, h), fill, edge, radius=2)
 
 
-def draw_service_link(img, rect, diameter, wordmark_font, sub_colour):
+def draw_service_link(img, rect, diameter, wordmark_font, sub_colour, mark_top):
     x, y, w, h = rect
-    mark_top = y + (h - diameter) // 2
     service_mark(img, x + 2, mark_top, diameter)
     tx = x + diameter + 8
     text(img, tx, mark_top + 1, "nodara", wordmark_font, WHITE)
@@ -365,20 +438,25 @@ def draw_service_link(img, rect, diameter, wordmark_font, sub_colour):
 
 def draw_maker_link(img):
     x, y, w, h = MAKER_LINK
-    draw_tower(img, x + 2 - 6, y + h // 2 - 17, 2)  # the tower's grid has blank margins
-    tx = x + 32
-    text(img, tx, y + 6, "Lumafort", FONT_MAKER_MARK, WHITE)
-    text(img, tx + 1, y + 22, "Dynamic DNS", FONT_SMALL, TEAL_LIGHT)
+    draw_tower(img, x + 2 - 8, y - 5, 2)  # the tower's grid has blank margins
+    tx = x + 30
+    text(img, tx, y + 3, "Lumafort", FONT_MAKER_MARK, WHITE)
+    text(img, tx + 1, y + 18, "Dynamic DNS", FONT_SMALL, TEAL_LIGHT)
+
+
+RAIL_WIDTH = 24  # the navy band down the left edge, under the header
 
 
 def draw_background():
     w, h = MAIN_SIZE
     img = Image.new("RGB", MAIN_SIZE, BODY)
     draw = ImageDraw.Draw(img)
-    header_bottom = 45
+    header_bottom = 40
     draw.rectangle([0, 0, w - 1, header_bottom], fill=NAVY)
-    hline(img, 0, w - 1, header_bottom + 1, TEAL)
-    draw_service_link(img, SERVICE_LINK, 24, FONT_WORDMARK, HEADER_MUTED)
+    draw.rectangle([0, header_bottom, RAIL_WIDTH - 1, h - 1], fill=NAVY)
+    hline(img, RAIL_WIDTH - 1, w - 1, header_bottom + 1, TEAL)
+    vline(img, RAIL_WIDTH - 1, header_bottom + 1, h - 1, TEAL)
+    draw_service_link(img, SERVICE_LINK, 24, FONT_WORDMARK, HEADER_MUTED, 9)
     draw_maker_link(img)
     draw_hide_button(img, "rest")
 
@@ -398,7 +476,9 @@ def draw_background():
     for caption, (fx, fy, fw, fh) in EDIT_FIELDS.items():
         box(img, (fx - 1, fy - 1, fw + 2, fh + 2), WHITE, FIELD_EDGE)
         hline(img, fx, fx + fw - 1, fy - 1, MUTED)  # an inset look: darker along the top
-        text(img, sx + 10, fy + (fh - cap_height(FONT_CAPTION) + 1) // 2, caption, FONT_CAPTION,
+        rows = FIELD_GLYPHS[caption]
+        glyph(img, sx + 10, fy + (fh - len(rows) + 1) // 2, rows, BLUE)
+        text(img, sx + 25, fy + (fh - cap_height(FONT_CAPTION) + 1) // 2, caption, FONT_CAPTION,
              TEXT)
     draw_spinner(img)
     cx, cy, cw, ch = BUTTONS["alt_port"]
@@ -453,24 +533,26 @@ def button_pictures(background):
 # ---- the about window ----
 
 def draw_about(with_address):
+    """The about picture; without the address it shows the tagline that the cover-up carries."""
     w, h = ABOUT_SIZE
     img = Image.new("RGB", ABOUT_SIZE, BODY)
     draw = ImageDraw.Draw(img)
-    band_bottom = 85
+    band_bottom, footer_top = 85, 272
     draw.rectangle([0, 0, w - 1, band_bottom], fill=NAVY)
     hline(img, 0, w - 1, band_bottom + 1, TEAL)
-    draw_service_link(img, ABOUT_SERVICE_LINK, 30, FONT_ABOUT_TITLE, HEADER_MUTED)
-    text(img, 214, 32, "Keeps your host name", FONT_ABOUT_TEXT, HEADER_MUTED)
-    text(img, 214, 47, "pointed at this machine", FONT_ABOUT_TEXT, HEADER_MUTED)
+    draw_tower(img, 300, 18, 4, NAVY_RAISED, NAVY_HOVER)  # a quiet watermark in the band
+    sx, sy = ABOUT_SERVICE_LINK[:2]
+    text(img, sx + 2, sy - 10, "A CLIENT FOR", FONT_SMALL_CAPS, HEADER_MUTED)
+    draw_service_link(img, ABOUT_SERVICE_LINK, 30, FONT_ABOUT_TITLE, HEADER_MUTED, sy + 6)
 
     icon = logo(48)
-    img.paste(icon, (14, 102), icon)
+    img.paste(icon, (14, 100), icon)
     text(img, 72, 104, "Lumafort Dynamic DNS Service", FONT_ABOUT_TITLE, TEXT)
     text(img, 72, 126, VERSION_TEXT, FONT_ABOUT_TEXT, MUTED)
 
     mx, my, mw, mh = ABOUT_MAKER_LINK
     box(img, (mx, my, mw, mh), WHITE, RULE, radius=3)
-    draw_tower(img, mx + 4 - 6, my + 3 - 4, 2, BLUE, TEAL)
+    draw_tower(img, mx - 2, my - 3, 2, BLUE, TEAL)  # the grid's margins: 4 columns, 3 rows
     text(img, COVERUP[0] + 4, my + 6, "Lumafort", FONT_ABOUT_MAKER, NAVY)
     cx, cy, cw, ch = COVERUP
     if with_address:
@@ -479,10 +561,12 @@ def draw_about(with_address):
         ux = cx + (cw - tw + 1) // 2
         hline(img, ux, ux + tw - 1, cy + ch // 2 + 6, BLUE)
     else:
-        text_centred(img, (cx, cy, cw, ch), "Dynamic DNS, kept current", FONT_SMALL, MUTED)
+        text_centred(img, (cx, cy, cw, ch), "Dynamic DNS, kept current", FONT_ABOUT_TEXT, MUTED)
 
-    text(img, 72, 260, COPYRIGHT_TEXT, FONT_SMALL, MUTED)
-    text(img, 72, 274, "Made by Lumafort for the Nodara service.", FONT_SMALL, MUTED)
+    text(img, 72, 226, "Keeps your host name pointed at this machine.", FONT_ABOUT_TEXT, MUTED)
+    draw.rectangle([0, footer_top, w - 1, h - 1], fill=NAVY)
+    hline(img, 0, w - 1, footer_top, TEAL)
+    text(img, 72, footer_top + 10, COPYRIGHT_TEXT, FONT_SMALL, HEADER_MUTED)
     box_outline(img, (0, 0, w, h), NAVY_EDGE)
     return img
 
@@ -592,29 +676,50 @@ def all_pictures():
     return files
 
 
+SAMPLE_FONT = font("DejaVuSansCondensed", 11)  # stands in for the program's 8-point window font
+SAMPLE_STATUS = ["Lumafort Dynamic DNS Service has been started.",
+                 "DNS msg sent at: 12/12/2026 16:40:02",
+                 "DNS msg ack received at: 12/12/2026 16:40:02",
+                 "Hostname myhost.nodara.example has been registered"]
+
+
+def with_sample_texts(img):
+    """The window as a user sees it, with texts where the program writes them."""
+    for top, line in zip((73, 87, 101, 115), SAMPLE_STATUS):
+        ImageDraw.Draw(img).text((46, top), line, font=SAMPLE_FONT, fill=(0, 0, 0))
+    for (x, y), label in ((LABEL_LAST_UPDATE, "12/12/2026 16:40:02"),
+                          (LABEL_TIME_TO_UPDATE, "0:14:58 to go")):
+        ImageDraw.Draw(img).text((x, y), label, font=SAMPLE_FONT, fill=(0, 0, 0))
+    for (x, y, w, h), value in zip(EDIT_FIELDS.values(),
+                                   ("myhost.nodara.example", "********", "every 15 minutes")):
+        ImageDraw.Draw(img).text((x + 2, y + 1), value, font=SAMPLE_FONT, fill=(0, 0, 0))
+    return img
+
+
 def preview(path):
-    """A review sheet at 3x: the window at rest, with some looks pasted in, and the about window."""
+    """A review sheet at 3x: the window at rest; the same with texts and a few hover and pressed
+    looks pasted into their places; the about window and the splash."""
     background = draw_background()
     looks = button_pictures(background)
-    hovered = background.copy()
-    for name in ("refresh_over", "about_on", "scroll_up_over", "interval_up_on", "hide_over",
-                 "alt_port_checked"):
-        key = name.rsplit("_", 1)[0] if name != "alt_port_checked" else "alt_port"
-        if key.startswith("alt_port"):
-            key = "alt_port"
-        hovered.paste(looks[name], BUTTONS[key][:2])
-    hovered.paste(looks["accept_disabled"], BUTTONS["accept"][:2])
-    hovered.paste(draw_slider_thumb(), (SLIDER_TRACK[0], SLIDER_TRACK[1] + 20))
-    splash = draw_about(True)
+    in_use = background.copy()
+    for name, button in (("refresh_over", "refresh"), ("accept_disabled", "accept"),
+                         ("about_on", "about"), ("scroll_up_over", "scroll_up"),
+                         ("interval_up_on", "interval_up"), ("hide_over", "hide"),
+                         ("alt_port_checked", "alt_port")):
+        in_use.paste(looks[name], BUTTONS[button][:2])
+    in_use.paste(draw_slider_thumb(), (SLIDER_TRACK[0], SLIDER_TRACK[1] + 20))
+    with_sample_texts(in_use)
+    about = draw_about(True)
+    splash = about.copy()
     splash.paste(crop(draw_about(False), COVERUP), COVERUP[:2])
-    sheet = Image.new("RGB", (350 * 2 + 30, 289 + 300 + 30), (90, 90, 90))
+    gap = 10
+    sheet = Image.new("RGB", (2 * ABOUT_SIZE[0] + gap, MAIN_SIZE[1] + ABOUT_SIZE[1] + gap),
+                      (90, 90, 90))
     sheet.paste(background, (0, 0))
-    sheet.paste(hovered, (360, 0))
-    sheet.paste(draw_about(True), (0, 300))
-    sheet.paste(splash, (410, 300)) if False else sheet.paste(splash.crop((0, 0, 320, 300)),
-                                                              (410, 300))
-    sheet = sheet.resize((sheet.width * 3, sheet.height * 3), Image.Resampling.NEAREST)
-    sheet.save(path)
+    sheet.paste(in_use, (ABOUT_SIZE[0] + gap, 0))
+    sheet.paste(about, (0, MAIN_SIZE[1] + gap))
+    sheet.paste(splash, (ABOUT_SIZE[0] + gap, MAIN_SIZE[1] + gap))
+    sheet.resize((sheet.width * 3, sheet.height * 3), Image.Resampling.NEAREST).save(path)
 
 
 def main(argv):
