@@ -158,9 +158,23 @@ def cap_height(fnt):
     return bottom - top
 
 
+# Edge coverage is rounded to this many steps, so that anti-aliased text and curves add few
+# colours and every picture keeps to its 256-colour palette without loss.
+COVERAGE_STEPS = 8
+
+
+def coarse_coverage(mask):
+    top = COVERAGE_STEPS - 1
+    return mask.point(lambda v: (v * top + 127) // 255 * 255 // top)
+
+
 def text(img, x, cap_y, s, fnt, colour):
     """Draws s with the top of its capitals at cap_y."""
-    ImageDraw.Draw(img).text((x, cap_y - cap_top_offset(fnt)), s, font=fnt, fill=colour)
+    origin = (x, cap_y - cap_top_offset(fnt))
+    left, top, right, bottom = ImageDraw.Draw(img).textbbox(origin, s, font=fnt)
+    mask = Image.new("L", (right - left, bottom - top), 0)
+    ImageDraw.Draw(mask).text((origin[0] - left, origin[1] - top), s, font=fnt, fill=255)
+    img.paste(colour, (left, top, right, bottom), coarse_coverage(mask))
 
 
 def text_centred(img, rect, s, fnt, colour, dy=0):
@@ -183,7 +197,7 @@ def smooth(img, rect, painter, scale=4):
     layer = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
     painter(ImageDraw.Draw(layer), scale)
     layer = layer.resize((w, h), Image.Resampling.BOX)
-    img.paste(layer, (x, y), layer)
+    img.paste(layer, (x, y), coarse_coverage(layer.getchannel("A")))
 
 
 # ---- the logo: a tower with a lit door, on a rounded blue square ----
@@ -351,7 +365,7 @@ def draw_hide_button(img, state):
     fill = {"rest": NAVY_RAISED, "over": NAVY_HOVER, "on": TEAL_PRESSED}[state]
     box(img, (x, y, w, h), fill, radius=3)
     d = 1 if state == "on" else 0
-    ImageDraw.Draw(img).rectangle([x + 4, y + 8 + d, x + 9, y + 9 + d], fill=WHITE)
+    ImageDraw.Draw(img).rectangle([x + 4, y + 6 + d, x + 9, y + 7 + d], fill=WHITE)
 
 
 def draw_scroll_button(img, name, state):
@@ -432,8 +446,8 @@ def draw_service_link(img, rect, diameter, wordmark_font, sub_colour, mark_top):
     service_mark(img, x + 2, mark_top, diameter)
     tx = x + diameter + 8
     text(img, tx, mark_top + 1, "nodara", wordmark_font, WHITE)
-    text(img, tx + 1, mark_top + diameter - cap_height(FONT_SMALL) - 1, "dynamic DNS",
-         FONT_SMALL, sub_colour)
+    text(img, tx + 1, mark_top + cap_height(wordmark_font) + 7, "dynamic DNS", FONT_SMALL,
+         sub_colour)
 
 
 def draw_maker_link(img):
@@ -552,8 +566,11 @@ def draw_about(with_address):
 
     mx, my, mw, mh = ABOUT_MAKER_LINK
     box(img, (mx, my, mw, mh), WHITE, RULE, radius=3)
-    draw_tower(img, mx - 2, my - 3, 2, BLUE, TEAL)  # the grid's margins: 4 columns, 3 rows
-    text(img, COVERUP[0] + 4, my + 6, "Lumafort", FONT_ABOUT_MAKER, NAVY)
+    tower_width, gap = 16, 8
+    group = tower_width + gap + text_width(FONT_ABOUT_MAKER, "Lumafort")
+    gx = mx + (mw - group) // 2
+    draw_tower(img, gx - 8, my - 3, 2, BLUE, TEAL)  # the tower's grid has blank margins
+    text(img, gx + tower_width + gap, my + 6, "Lumafort", FONT_ABOUT_MAKER, NAVY)
     cx, cy, cw, ch = COVERUP
     if with_address:
         text_centred(img, (cx, cy, cw, ch), MAKER_ADDRESS, FONT_ABOUT_LINK, BLUE)
