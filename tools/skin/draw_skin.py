@@ -75,6 +75,7 @@ BODY = (236, 240, 245)
 CARD = (248, 250, 252)
 WHITE = (255, 255, 255)
 RULE = (203, 212, 223)
+SHADOW = (222, 228, 235)
 FIELD_EDGE = (170, 183, 198)
 GROOVE = (224, 230, 237)
 TEXT = (28, 40, 56)
@@ -461,6 +462,13 @@ def draw_maker_link(img):
 RAIL_WIDTH = 24  # the navy band down the left edge, under the header
 
 
+def card(img, rect, fill):
+    """A panel with a soft one-pixel shadow under its bottom edge."""
+    x, y, w, h = rect
+    hline(img, x + 2, x + w - 3, y + h, SHADOW)
+    box(img, rect, fill, RULE, radius=3)
+
+
 def draw_background():
     w, h = MAIN_SIZE
     img = Image.new("RGB", MAIN_SIZE, BODY)
@@ -470,6 +478,7 @@ def draw_background():
     draw.rectangle([0, header_bottom, RAIL_WIDTH - 1, h - 1], fill=NAVY)
     hline(img, RAIL_WIDTH - 1, w - 1, header_bottom + 1, TEAL)
     vline(img, RAIL_WIDTH - 1, header_bottom + 1, h - 1, TEAL)
+    draw_tower(img, (RAIL_WIDTH - 16) // 2, h - 24, 1, NAVY_RAISED, NAVY_HOVER)
     draw_service_link(img, SERVICE_LINK, 24, FONT_WORDMARK, HEADER_MUTED, 9)
     draw_maker_link(img)
     draw_hide_button(img, "rest")
@@ -478,7 +487,7 @@ def draw_background():
         draw_push_button(img, name, "rest")
 
     sx, sy, sw, sh = STATUS_AREA
-    box(img, (sx, sy, sw, sh), WHITE, RULE, radius=3)
+    card(img, (sx, sy, sw, sh), WHITE)
     draw_scrollbar(img)
 
     for (lx, ly), caption in ((LABEL_LAST_UPDATE, "LAST UPDATE"),
@@ -486,7 +495,7 @@ def draw_background():
         text(img, lx, ly - 9, caption, FONT_SMALL_CAPS, MUTED)
 
     card_top = 175
-    box(img, (sx, card_top, w - sx - 13, h - card_top - 5), CARD, RULE, radius=3)
+    card(img, (sx, card_top, w - sx - 13, h - card_top - 5), CARD)
     for caption, (fx, fy, fw, fh) in EDIT_FIELDS.items():
         box(img, (fx - 1, fy - 1, fw + 2, fh + 2), WHITE, FIELD_EDGE)
         hline(img, fx, fx + fw - 1, fy - 1, MUTED)  # an inset look: darker along the top
