@@ -3,6 +3,7 @@
 8 bits per pixel and a palette of at most 256 colours; the icon holds 16x16 and 32x32 256-colour
 BMP-style images; and the drawing script reproduces every committed file byte for byte."""
 
+import importlib.util
 import os
 import re
 import struct
@@ -202,9 +203,7 @@ class LookTest(unittest.TestCase):
 
 class ReproductionTest(unittest.TestCase):
     def test_script_reproduces_every_committed_file(self):
-        try:
-            import PIL  # noqa: F401
-        except ImportError:
+        if importlib.util.find_spec("PIL") is None:
             self.skipTest("Pillow (Debian package python3-pil) is missing: the committed pictures "
                           "were not compared with the drawing script's output")
         with tempfile.TemporaryDirectory() as out:

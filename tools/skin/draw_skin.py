@@ -23,7 +23,6 @@ ABOUT_SIZE = (400, 300)
 VERSION_TEXT = "Version 1.0.0"
 COPYRIGHT_TEXT = "\u00a9 2026 Lumafort"
 MAKER_ADDRESS = "www.lumafort.example"
-SERVICE_ADDRESS = "www.nodara.example"
 DESKTOP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
 ICO_SIZES = (16, 32)
 
@@ -48,9 +47,10 @@ SLIDER_TRACK = (310, 72, 10, 62)
 SLIDER_SIZE = 10
 EDIT_FIELDS = {"Hostname": (179, 184, 118, 15), "Password": (179, 211, 118, 15),
                "Update": (179, 239, 118, 15)}
+STATUS_LINE_LEFT = 46
+STATUS_LINE_TOPS = (73, 87, 101, 115)
 LABEL_LAST_UPDATE = (48, 153)
 LABEL_TIME_TO_UPDATE = (204, 153)
-LABEL_HEIGHT = 13
 ABOUT_SERVICE_LINK = (74, 22, 112, 42)
 ABOUT_MAKER_LINK = (72, 152, 185, 57)
 COVERUP = (98, 177, 134, 25)
@@ -92,8 +92,12 @@ CORNER_INSETS = {0: [], 1: [1], 2: [2, 1], 3: [3, 1, 1], 4: [4, 2, 1, 1], 5: [5,
 
 
 def font(name, size):
-    return ImageFont.truetype(os.path.join(FONT_DIR, name + ".ttf"), size,
-                              layout_engine=ImageFont.Layout.BASIC)
+    """A DejaVu face, laid out by FreeType alone so that the output does not depend on whether
+    Pillow was built with a text shaping library."""
+    path = os.path.join(FONT_DIR, name + ".ttf")
+    if not os.path.exists(path):
+        sys.exit("%s is missing: install Debian's fonts-dejavu-core" % path)
+    return ImageFont.truetype(path, size, layout_engine=ImageFont.Layout.BASIC)
 
 
 FONT_BUTTON = font("DejaVuSansCondensed-Bold", 10)
@@ -371,15 +375,14 @@ def draw_hide_button(img, state):
 
 def draw_scroll_button(img, name, state):
     x, y, w, h = BUTTONS[name]
-    up = name == "scroll_up"
-    glyph = MUTED
+    arrow = MUTED
     if state == "over":
         box(img, (x, y, w, h), WHITE, radius=2)
-        glyph = BLUE
+        arrow = BLUE
     elif state == "on":
         box(img, (x, y, w, h), BLUE, radius=2)
-        glyph = WHITE
-    triangle(img, x + w // 2, y + 2, 4, glyph, up)
+        arrow = WHITE
+    triangle(img, x + w // 2, y + 2, 4, arrow, name == "scroll_up")
 
 
 def draw_scrollbar(img):
@@ -405,7 +408,7 @@ def draw_interval_button(img, name, state):
     """One half of the interval spinner; the halves share the spinner's frame."""
     x, y, w, h = BUTTONS[name]
     up = name == "interval_up"
-    fill, glyph = {"rest": (WHITE, MUTED), "over": (TINT, BLUE), "on": (BLUE, WHITE)}[state]
+    fill, arrow = {"rest": (WHITE, MUTED), "over": (TINT, BLUE), "on": (BLUE, WHITE)}[state]
     if up:
         inner = (x + 1, y + 1, w - 2, h - 1)
         box(img, inner, fill, radius=2)
@@ -415,7 +418,7 @@ def draw_interval_button(img, name, state):
         box(img, inner, fill, radius=2)
         ImageDraw.Draw(img).rectangle([x + 1, y + 1, x + w - 2, y + 3], fill=fill)
     top = y + (h - 4) // 2 + (1 if up else 0)
-    triangle(img, x + w // 2, top, 4, glyph, up)
+    triangle(img, x + w // 2, top, 4, arrow, up)
 
 
 def draw_spinner(img):
@@ -442,17 +445,17 @@ def draw_check_box(img, checked, state):
         box(img, (x, y, w, h), fill, edge, radius=2)
 
 
-def draw_service_link(img, rect, diameter, wordmark_font, sub_colour, mark_top):
-    x, y, w, h = rect
-    service_mark(img, x + 2, mark_top, diameter)
-    tx = x + diameter + 8
+def draw_service_link(img, left, mark_top, diameter, wordmark_font, sub_colour):
+    """The service's globe and name in its link area; the program makes the area a link."""
+    service_mark(img, left + 2, mark_top, diameter)
+    tx = left + diameter + 8
     text(img, tx, mark_top + 1, "nodara", wordmark_font, WHITE)
     text(img, tx + 1, mark_top + cap_height(wordmark_font) + 7, "dynamic DNS", FONT_SMALL,
          sub_colour)
 
 
 def draw_maker_link(img):
-    x, y, w, h = MAKER_LINK
+    x, y = MAKER_LINK[:2]
     draw_tower(img, x + 2 - 8, y - 5, 2)  # the tower's grid has blank margins
     tx = x + 30
     text(img, tx, y + 3, "Lumafort", FONT_MAKER_MARK, WHITE)
@@ -479,7 +482,7 @@ def draw_background():
     hline(img, RAIL_WIDTH - 1, w - 1, header_bottom + 1, TEAL)
     vline(img, RAIL_WIDTH - 1, header_bottom + 1, h - 1, TEAL)
     draw_tower(img, (RAIL_WIDTH - 16) // 2, h - 24, 1, NAVY_RAISED, NAVY_HOVER)
-    draw_service_link(img, SERVICE_LINK, 24, FONT_WORDMARK, HEADER_MUTED, 9)
+    draw_service_link(img, SERVICE_LINK[0], 9, 24, FONT_WORDMARK, HEADER_MUTED)
     draw_maker_link(img)
     draw_hide_button(img, "rest")
 
@@ -566,7 +569,7 @@ def draw_about(with_address):
     draw_tower(img, 300, 18, 4, NAVY_RAISED, NAVY_HOVER)  # a quiet watermark in the band
     sx, sy = ABOUT_SERVICE_LINK[:2]
     text(img, sx + 2, sy - 10, "A CLIENT FOR", FONT_SMALL_CAPS, HEADER_MUTED)
-    draw_service_link(img, ABOUT_SERVICE_LINK, 30, FONT_ABOUT_TITLE, HEADER_MUTED, sy + 6)
+    draw_service_link(img, sx, sy + 6, 30, FONT_ABOUT_TITLE, HEADER_MUTED)
 
     icon = logo(48)
     img.paste(icon, (14, 100), icon)
@@ -711,12 +714,12 @@ SAMPLE_STATUS = ["Lumafort Dynamic DNS Service has been started.",
 
 def with_sample_texts(img):
     """The window as a user sees it, with texts where the program writes them."""
-    for top, line in zip((73, 87, 101, 115), SAMPLE_STATUS):
-        ImageDraw.Draw(img).text((46, top), line, font=SAMPLE_FONT, fill=(0, 0, 0))
+    for top, line in zip(STATUS_LINE_TOPS, SAMPLE_STATUS):
+        ImageDraw.Draw(img).text((STATUS_LINE_LEFT, top), line, font=SAMPLE_FONT, fill=(0, 0, 0))
     for (x, y), label in ((LABEL_LAST_UPDATE, "12/12/2026 16:40:02"),
                           (LABEL_TIME_TO_UPDATE, "0:14:58 to go")):
         ImageDraw.Draw(img).text((x, y), label, font=SAMPLE_FONT, fill=(0, 0, 0))
-    for (x, y, w, h), value in zip(EDIT_FIELDS.values(),
+    for (x, y, _, _), value in zip(EDIT_FIELDS.values(),
                                    ("myhost.nodara.example", "********", "every 15 minutes")):
         ImageDraw.Draw(img).text((x + 2, y + 1), value, font=SAMPLE_FONT, fill=(0, 0, 0))
     return img
