@@ -595,7 +595,7 @@ def draw_about(with_address):
     text(img, 72, 226, "Keeps your host name pointed at this machine.", FONT_ABOUT_TEXT, MUTED)
     draw.rectangle([0, footer_top, w - 1, h - 1], fill=NAVY)
     hline(img, 0, w - 1, footer_top, TEAL)
-    text(img, 72, footer_top + 10, COPYRIGHT_TEXT, FONT_SMALL, HEADER_MUTED)
+    text(img, 72, footer_top + 10, COPYRIGHT_TEXT, FONT_ABOUT_TEXT, HEADER_MUTED)
     box_outline(img, (0, 0, w, h), NAVY_EDGE)
     return img
 
