@@ -201,6 +201,18 @@ class LookTest(unittest.TestCase):
                 self.assertNotEqual(look.rows, resting)
 
 
+    def test_cover_up_blends_into_the_about_picture(self):
+        left, top, width, height = (int(v) for v in re.search(
+            r"kAboutCoverupRect = \{(\d+), (\d+), (\d+), (\d+)\}", self.source).groups())
+        cover = Bitmap(os.path.join(SKIN, "coverup.bmp")).rows
+        under = Bitmap(os.path.join(SKIN, "about.bmp")).area(left, top, width, height)
+        self.assertNotEqual(cover, under, "the cover-up hides nothing")
+        ring = [(0, x) for x in range(width)] + [(height - 1, x) for x in range(width)]
+        ring += [(y, 0) for y in range(height)] + [(y, width - 1) for y in range(height)]
+        for y, x in ring:
+            self.assertEqual(cover[y][x], under[y][x], "seam at %d, %d" % (left + x, top + y))
+
+
 class ReproductionTest(unittest.TestCase):
     def test_script_reproduces_every_committed_file(self):
         if importlib.util.find_spec("PIL") is None:

@@ -184,6 +184,8 @@ def text(img, x, cap_y, s, fnt, colour):
 
 def text_centred(img, rect, s, fnt, colour, dy=0):
     x, y, w, h = rect
+    if text_width(fnt, s) > w - 2:
+        raise ValueError("%r does not fit in %d pixels" % (s, w))
     tx = x + (w - text_width(fnt, s) + 1) // 2
     ty = y + (h - cap_height(fnt) + 1) // 2 + dy
     text(img, tx, ty, s, fnt, colour)
@@ -590,7 +592,7 @@ def draw_about(with_address):
         ux = cx + (cw - tw + 1) // 2
         hline(img, ux, ux + tw - 1, cy + ch // 2 + 6, BLUE)
     else:
-        text_centred(img, (cx, cy, cw, ch), "Dynamic DNS, kept current", FONT_ABOUT_TEXT, MUTED)
+        text_centred(img, (cx, cy, cw, ch), "Dynamic DNS Service", FONT_ABOUT_TEXT, MUTED)
 
     text(img, 72, 226, "Keeps your host name pointed at this machine.", FONT_ABOUT_TEXT, MUTED)
     draw.rectangle([0, footer_top, w - 1, h - 1], fill=NAVY)
