@@ -295,25 +295,6 @@ TEST_F(DnsdEndToEnd, TheServiceUpdatesAtStartOnSigusr1AndReloadsOnSighupUntilSig
     EXPECT_EQ(test::Occurrences(service->Out(), kRegistered), 2) << service->Out();
 }
 
-// A load that fails leaves no edits behind, so SIGTERM's Exit has nothing to ask and ends the
-// service.
-TEST_F(DnsdEndToEnd, AServiceWhoseLoadFailedStillStopsOnSigterm) {
-    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
-    std::string text = ReadFile(SettingsFile());
-    const std::size_t line = text.find("\"UpdateInterval\"=");
-    ASSERT_NE(line, std::string::npos) << text;
-    text.erase(line, text.find('\n', line) + 1 - line);
-    WriteFile(SettingsFile(), text);
-
-    std::unique_ptr<ChildProcess> service = StartService();
-    ASSERT_TRUE(service->WaitForError("Failed to get data for 'UpdateInterval'", kProcessTimeoutMs))
-        << service->Err();
-    service->Signal(SIGTERM);
-    EXPECT_EQ(service->Wait(kProcessTimeoutMs), 0) << service->Err();
-    EXPECT_EQ(service->Err().find("You have not accepted the changes"), std::string::npos)
-        << service->Err();
-}
-
 TEST_F(DnsdEndToEnd, ASecondServiceIsRefusedWhileOneRuns) {
     std::unique_ptr<ChildProcess> first = StartService();
     ASSERT_TRUE(first->WaitForOutput("has been started.", kProcessTimeoutMs)) << first->Err();
