@@ -44,8 +44,8 @@ bool LoadStored(ConsoleForm& console, DnsdEnvironment& environment, int& exitCod
 }
 
 // The record to store: what was given, and for what was not the stored interval and
-// alternative-port flag (else one step and off). A store that cannot be read is told about and
-// replaced.
+// alternative-port flag (else one step and off). A store that cannot be read is told about; the
+// write then replaces it, unless it cannot be written either.
 ClientSettings RecordToStore(DnsdEnvironment& environment, const DnsdOptions& options,
                              const std::string& password,
                              const std::uint8_t address[kAdapterAddressBytes]) {
@@ -58,7 +58,7 @@ ClientSettings RecordToStore(DnsdEnvironment& environment, const DnsdOptions& op
                 record.UseAltPort = stored.useAltPortStored && stored.settings.UseAltPort;
             }
         } catch (const std::exception& error) {
-            Complain(environment.err, "lumafort-dnsd: the stored settings are replaced: " +
+            Complain(environment.err, "lumafort-dnsd: the stored settings could not be read: " +
                                           ErrorBoxText(error.what()));
         }
         WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
