@@ -51,6 +51,18 @@ bool IsBinaryCompatible(RegistryType type) {
     }
 }
 
+// Wipes a data key when it goes out of scope, also when a cipher could not be set up.
+class DataKeyWipe {
+  public:
+    explicit DataKeyWipe(DataKey& key) : key_(key) {}
+    ~DataKeyWipe() { WipeSecret(key_.data(), key_.size()); }
+    DataKeyWipe(const DataKeyWipe&) = delete;
+    DataKeyWipe& operator=(const DataKeyWipe&) = delete;
+
+  private:
+    DataKey& key_;
+};
+
 const RegistryValue* Find(const RegistryValues& values, const char* name) {
     const auto found = values.find(name);
     return found == values.end() ? nullptr : &found->second;
@@ -102,9 +114,8 @@ std::string PasswordOf(const RegistryValues& values,
     DataKey wrapped;
     std::copy_n(wrappedKey->data.begin(), kDataKeyBytes, wrapped.begin());
     DataKey dataKey = UnwrapDataKey(KeyEncryptionKey(adapterAddress), wrapped);
-    std::string password = DecryptPassword(dataKey, blocks->data);
-    WipeSecret(dataKey.data(), dataKey.size());
-    return password;
+    const DataKeyWipe wipe(dataKey);
+    return DecryptPassword(dataKey, blocks->data);
 }
 
 std::int64_t IntervalOf(const RegistryValues& values) {
@@ -187,15 +198,16 @@ SettingsLoad ReadSettingsStore(Registry& registry,
 std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
                                  const std::uint8_t adapterAddress[kAdapterAddressBytes],
                                  const ClientSettings& record) {
-    DataKey dataKey;
-    if (const std::uint32_t error = random.Fill(dataKey.data(), dataKey.size()); error != 0) {
-        WipeSecret(dataKey.data(), dataKey.size());
-        throw DataKeyNotDrawn(error);
+    std::vector<RegistryWrite> batch;
+    {
+        DataKey dataKey;
+        const DataKeyWipe wipe(dataKey);
+        if (const std::uint32_t error = random.Fill(dataKey.data(), dataKey.size()); error != 0) {
+            throw DataKeyNotDrawn(error);
+        }
+        batch = RecordValues(record, EncryptPassword(dataKey, record.Password),
+                             WrapDataKey(KeyEncryptionKey(adapterAddress), dataKey));
     }
-    const std::vector<std::uint8_t> blocks = EncryptPassword(dataKey, record.Password);
-    const DataKey wrapped = WrapDataKey(KeyEncryptionKey(adapterAddress), dataKey);
-    WipeSecret(dataKey.data(), dataKey.size());
-    const std::vector<RegistryWrite> batch = RecordValues(record, blocks, wrapped);
     std::size_t failed = batch.size();
     const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);
     if (error != kRegistrySuccess && failed < batch.size()) {
