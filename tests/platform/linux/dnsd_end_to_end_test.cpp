@@ -5,12 +5,19 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "platform/linux/registry_file_format.h"
+#include "settings/fixed_values.h"
 
 namespace lumafort {
 namespace {
@@ -22,6 +29,8 @@ using test::ProgramRun;
 using test::RunProgramToEnd;
 
 constexpr int kProcessTimeoutMs = 30'000;
+// A service manager's stop must end the service in every state within this bound.
+constexpr long kStopBoundMs = 2'000;
 constexpr const char* kHost = "home.lumafort.example";
 constexpr const char* kPassword = "correct horse";
 constexpr const char* kRegistered =
@@ -43,12 +52,13 @@ class DnsdEndToEnd : public testing::Test {
 
     // Starts the reference server on a free port with the one account kHost / kPassword, waits
     // until it serves and returns its port. It ends by itself should the test never stop it.
-    unsigned StartServer() {
-        server_ = std::make_unique<ChildProcess>(
-            LUMAFORT_UPDATE_SERVER_PROGRAM,
-            std::vector<std::string>{"--port", "0", "--lifetime-s", "300", "--account",
-                                     std::string(kHost) + ":" + kPassword},
-            std::vector<std::string>{});
+    unsigned StartServer(const std::vector<std::string>& faults = {}) {
+        std::vector<std::string> arguments = {"--port",       "0",
+                                              "--lifetime-s", "300",
+                                              "--account",    std::string(kHost) + ":" + kPassword};
+        arguments.insert(arguments.end(), faults.begin(), faults.end());
+        server_ = std::make_unique<ChildProcess>(LUMAFORT_UPDATE_SERVER_PROGRAM, arguments,
+                                                 std::vector<std::string>{});
         const std::string listening = "listening on ";
         EXPECT_TRUE(server_->WaitForOutput("\n", kProcessTimeoutMs)) << server_->Err();
         const std::string& out = server_->Out();
@@ -81,6 +91,22 @@ class DnsdEndToEnd : public testing::Test {
     }
 
     fs::path SettingsFile() const { return home_ / "config/lumafort/dynamic-dns-service.reg"; }
+
+    // Replaces the stored "UpdateInterval" with `value`, or removes it when `value` is empty, as
+    // a hand edit of the settings file would.
+    void EditStoredInterval(const std::optional<RegistryValue>& value) const {
+        std::ifstream in(SettingsFile(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        RegistryDocument document = ParseRegistryFile(text.str());
+        RegistryValues& values = document.at(kSettingsKeyPath);
+        ASSERT_EQ(values.erase("UpdateInterval"), 1u);
+        if (value) {
+            values["UpdateInterval"] = *value;
+        }
+        std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc)
+            << FormatRegistryFile(document);
+    }
 
     fs::path home_;
     // The client's two ports; nothing listens on either until a test starts the server there.
@@ -229,6 +255,105 @@ TEST_F(DnsdEndToEnd, ASecondServiceIsRefusedWhileOneRuns) {
     EXPECT_TRUE(next->WaitForOutput("has been started.", kProcessTimeoutMs)) << next->Err();
     next->Signal(SIGTERM);
     EXPECT_EQ(next->Wait(kProcessTimeoutMs), 0);
+}
+
+// Sends `signalNumber` and returns the milliseconds until the service ended with exit code 0, or
+// -1 when it did not end so within the process bound.
+long StopMs(ChildProcess& service, int signalNumber) {
+    const auto start = std::chrono::steady_clock::now();
+    service.Signal(signalNumber);
+    const int exitCode = service.Wait(kProcessTimeoutMs);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    return exitCode == 0 ? static_cast<long>(elapsed.count()) : -1;
+}
+
+const RegistryValue kDwordInterval{RegistryType::Dword, {1, 0, 0, 0}};
+
+TEST_F(DnsdEndToEnd, AStopEndsTheServiceAtOnceInEveryState) {
+    enum class Edit { None, AtStart, BeforeReload };
+    struct Case {
+        const char* name;
+        std::vector<std::string> faults;
+        Edit edit;
+        std::optional<RegistryValue> interval;
+        // What the service shows once it is in the state to be stopped in.
+        const char* out;
+        const char* err;
+        int stopSignal;
+    };
+    const Case cases[] = {
+        {"idle after an update", {}, Edit::None, {}, kRegistered, "", SIGTERM},
+        {"the stored settings lack UpdateInterval",
+         {},
+         Edit::AtStart,
+         {},
+         "",
+         "'UpdateInterval'",
+         SIGTERM},
+        {"UpdateInterval is stored as a dword",
+         {},
+         Edit::AtStart,
+         kDwordInterval,
+         "",
+         "'UpdateInterval'",
+         SIGINT},
+        {"a reload failed",
+         {},
+         Edit::BeforeReload,
+         kDwordInterval,
+         "",
+         "'UpdateInterval'",
+         SIGTERM},
+        {"an update waits on a silent server", {"--never-answer"}, Edit::None, {}, "", "", SIGTERM},
+        {"an update waits on a silent server (SIGINT)",
+         {"--never-answer"},
+         Edit::None,
+         {},
+         "",
+         "",
+         SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(SettingsFile());
+        port_ = StartServer(c.faults);
+        ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+        if (c.edit == Edit::AtStart) {
+            EditStoredInterval(c.interval);
+        }
+        std::unique_ptr<ChildProcess> service = StartService();
+        if (c.edit == Edit::BeforeReload) {
+            ASSERT_TRUE(service->WaitForOutput(kRegistered, kProcessTimeoutMs)) << service->Out();
+            EditStoredInterval(c.interval);
+            service->Signal(SIGHUP);
+        }
+        const bool silent = !c.faults.empty();
+        if (silent) {
+            // The update has begun: the server holds its request and will never answer.
+            ASSERT_TRUE(server_->WaitForError("GET /challenge.php", kProcessTimeoutMs))
+                << server_->Err();
+        }
+        if (*c.out != '\0') {
+            EXPECT_TRUE(service->WaitForOutput(c.out, kProcessTimeoutMs)) << service->Out();
+        }
+        if (*c.err != '\0') {
+            EXPECT_TRUE(service->WaitForError(c.err, kProcessTimeoutMs)) << service->Err();
+        }
+
+        const long stopMs = StopMs(*service, c.stopSignal);
+        std::cout << "stop latency, " << c.name << ": " << stopMs << " ms\n";
+        EXPECT_GE(stopMs, 0) << service->Out() << service->Err();
+        EXPECT_LE(stopMs, kStopBoundMs);
+        EXPECT_EQ(service->Err().find("Continue?"), std::string::npos) << service->Err();
+        if (silent) {
+            EXPECT_NE(service->Err().find("the update in progress is abandoned"), std::string::npos)
+                << service->Err();
+            EXPECT_NE(service->Out().find("Error occurred while sending challenge: 12017"),
+                      std::string::npos)
+                << service->Out();
+        }
+    }
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include "platform/linux/daemon/dnsd_commands.h"
 #include "platform/linux/daemon/dnsd_options.h"
 #include "platform/linux/daemon/dnsd_service.h"
+#include "platform/linux/daemon/password_input.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/linux_interface_table.h"
-#include "platform/linux/daemon/password_input.h"
 #include "platform/linux/posix_local_clock.h"
 
 namespace lumafort {
@@ -69,7 +69,9 @@ int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server) {
         std::printf("lumafort-dnsd %s\n", kProgramVersion);
         return kExitSuccess;
     }
-    CurlTransport transport(server.host, server.port, server.alternativePort);
+    CurlTransportOptions transportOptions;
+    transportOptions.abandon = [] { return AbandonWorkForStop(stderr); };
+    CurlTransport transport(server.host, server.port, server.alternativePort, transportOptions);
     PosixLocalClock clock;
     FileRegistry registry(FileRegistry::DefaultPath());
     LinuxInterfaceTable interfaceTable;
