@@ -198,6 +198,17 @@ TEST_F(DnsdEndToEnd, OnceWithoutStoredSettingsDoesNotContactTheServer) {
     EXPECT_EQ(Dnsd({"--show"}).exitCode, 2);
 }
 
+TEST_F(DnsdEndToEnd, DashHPrintsTheHelpInsteadOfStartingTheService) {
+    for (const char* option : {"-h", "--help"}) {
+        const ProgramRun help = Dnsd({option});
+        EXPECT_EQ(help.exitCode, 0) << option;
+        EXPECT_EQ(help.out.rfind("Usage: lumafort-dnsd", 0), 0u) << option << ": " << help.out;
+        EXPECT_EQ(help.out.find("has been started"), std::string::npos) << option;
+        EXPECT_EQ(help.err, "") << option;
+    }
+    EXPECT_TRUE(fs::is_empty(home_ / "run")) << "no service took its lock";
+}
+
 TEST_F(DnsdEndToEnd, ConfigureRefusesAnEmptyHostNameOrPasswordWithTheValidationText) {
     const std::pair<std::string, std::string> cases[] = {
         {"", std::string(kPassword) + "\n"}, {kHost, "\n"}, {kHost, ""}};
