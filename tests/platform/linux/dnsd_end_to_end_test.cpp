@@ -44,6 +44,8 @@ class DnsdEndToEnd : public testing::Test {
         std::string pattern = (fs::temp_directory_path() / "lumafort-dnsd-XXXXXX").string();
         home_ = mkdtemp(pattern.data());
         fs::create_directories(home_ / "run");
+        sysClassNet_ = home_ / "sys-class-net";
+        fs::create_directories(sysClassNet_);
     }
     ~DnsdEndToEnd() override {
         server_.reset();
@@ -69,7 +71,9 @@ class DnsdEndToEnd : public testing::Test {
         return {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
                 "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
                 "LUMAFORT_TEST_UPDATE_PORT=" + std::to_string(port_),
-                "LUMAFORT_TEST_ALT_PORT=" + std::to_string(altPort_), "LC_ALL=C"};
+                "LUMAFORT_TEST_ALT_PORT=" + std::to_string(altPort_),
+                "LUMAFORT_TEST_SYS_CLASS_NET=" + sysClassNet_.string(),
+                "LC_ALL=C"};
     }
 
     ProgramRun Dnsd(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -109,6 +113,9 @@ class DnsdEndToEnd : public testing::Test {
     }
 
     fs::path home_;
+    // The service sees this machine's links, but, as in a container or many virtual machines, none
+    // with a "device" entry: all are virtual. A test may point this at the real /sys/class/net.
+    fs::path sysClassNet_;
     // The client's two ports; nothing listens on either until a test starts the server there.
     unsigned port_ = FreeLoopbackPort();
     unsigned altPort_ = FreeLoopbackPort();
@@ -134,6 +141,15 @@ TEST_F(DnsdEndToEnd, ConfiguredSettingsAreAcknowledgedByTheServer) {
     EXPECT_NE(once.out.find("\nDNS msg ack received at: "), std::string::npos) << once.out;
     EXPECT_NE(once.out.find(std::string("\n") + kRegistered + "\n"), std::string::npos) << once.out;
     EXPECT_EQ(once.err, "");
+}
+
+TEST_F(DnsdEndToEnd, TheMachinesOwnInterfaceTableServesToo) {
+    sysClassNet_ = "/sys/class/net";
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    const ProgramRun once = Dnsd({"--once"});
+    EXPECT_EQ(once.exitCode, 0) << once.out << once.err;
+    EXPECT_NE(once.out.find(kRegistered), std::string::npos) << once.out;
 }
 
 TEST_F(DnsdEndToEnd, ShowPrintsTheStoredSettingsButNeverThePassword) {

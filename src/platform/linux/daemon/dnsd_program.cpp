@@ -48,7 +48,8 @@ int RunMode(const DnsdOptions& options, DnsdEnvironment& environment) {
 
 }  // namespace
 
-int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server) {
+int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
+                   const std::filesystem::path& sysClassNet) {
     // Time stamps follow the user's regional formats; everything else stays in the C locale.
     std::setlocale(LC_TIME, "");
     // A reader of standard output that went away must not end the service.
@@ -74,7 +75,7 @@ int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server) {
     CurlTransport transport(server.host, server.port, server.alternativePort, transportOptions);
     PosixLocalClock clock;
     FileRegistry registry(FileRegistry::DefaultPath());
-    LinuxInterfaceTable interfaceTable;
+    LinuxInterfaceTable interfaceTable(sysClassNet);
     DnsdEnvironment environment{transport, clock, registry, interfaceTable, stdout, stderr};
     return RunMode(options, environment);
 }
