@@ -61,7 +61,4 @@ ProgramRun RunProgramToEnd(const std::string& program, const std::vector<std::st
                            const std::vector<std::string>& environment,
                            const std::string& input = "", int timeoutMs = 30'000);
 
-// A port on 127.0.0.1 on which nothing listens (bound, then released).
-unsigned FreeLoopbackPort();
-
 }  // namespace lumafort::test

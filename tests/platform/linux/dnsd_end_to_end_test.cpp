@@ -18,13 +18,13 @@
 #include "child_process.h"
 #include "platform/linux/registry_file_format.h"
 #include "settings/fixed_values.h"
+#include "support/test_socket.h"
 
 namespace lumafort {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ChildProcess;
-using test::FreeLoopbackPort;
 using test::ProgramRun;
 using test::RunProgramToEnd;
 
@@ -116,9 +116,11 @@ class DnsdEndToEnd : public testing::Test {
     // The service sees this machine's links, but, as in a container or many virtual machines, none
     // with a "device" entry: all are virtual. A test may point this at the real /sys/class/net.
     fs::path sysClassNet_;
-    // The client's two ports; nothing listens on either until a test starts the server there.
-    unsigned port_ = FreeLoopbackPort();
-    unsigned altPort_ = FreeLoopbackPort();
+    // The client's two ports: both refuse connections until a test starts the server on one.
+    test::RefusingLoopbackPort refusingPort_;
+    test::RefusingLoopbackPort refusingAltPort_;
+    unsigned port_ = refusingPort_.port();
+    unsigned altPort_ = refusingAltPort_.port();
     std::unique_ptr<ChildProcess> server_;
 };
 
