@@ -209,6 +209,7 @@ int ChildProcess::Wait(int timeoutMs) {
         killed = true;
     }
     reaped_ = true;
+    dumpedCore_ = WIFSIGNALED(status) && WCOREDUMP(status);
     if (killed || !WIFEXITED(status)) {
         return -1;
     }

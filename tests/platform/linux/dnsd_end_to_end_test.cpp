@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -284,6 +285,45 @@ TEST_F(DnsdEndToEnd, ASecondServiceIsRefusedWhileOneRuns) {
     EXPECT_TRUE(next->WaitForOutput("has been started.", kProcessTimeoutMs)) << next->Err();
     next->Signal(SIGTERM);
     EXPECT_EQ(next->Wait(kProcessTimeoutMs), 0);
+}
+
+// Reads the core file size limits ("soft hard") of a running process from /proc.
+std::string CoreLimits(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind("Max core file size", 0) == 0) {
+            std::istringstream fields(line.substr(std::string("Max core file size").size()));
+            std::string soft;
+            std::string hard;
+            fields >> soft >> hard;
+            return soft + " " + hard;
+        }
+    }
+    return "(not found)";
+}
+
+TEST_F(DnsdEndToEnd, TheServiceHoldingThePasswordNeverDumpsCore) {
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    // The service would be allowed the largest core file there may be, and would write it into
+    // its temporary home.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &before), 0);
+    rlimit raised = before;
+    raised.rlim_cur = before.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &raised), 0);
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(home_);
+    std::unique_ptr<ChildProcess> service = StartService();
+    fs::current_path(workingFolder);
+    setrlimit(RLIMIT_CORE, &before);
+
+    ASSERT_TRUE(service->WaitForOutput(kRegistered, kProcessTimeoutMs)) << service->Out();
+    EXPECT_EQ(CoreLimits(service->Pid()), "0 0");
+    // SIGQUIT's default action dumps core.
+    service->Signal(SIGQUIT);
+    EXPECT_EQ(service->Wait(kProcessTimeoutMs), -1);
+    EXPECT_FALSE(service->DumpedCore());
 }
 
 // Sends `signalNumber` and returns the milliseconds until the service ended with exit code 0, or

@@ -8,6 +8,7 @@
 
 #include "build_config.h"
 #include "platform/linux/curl_transport.h"
+#include "platform/linux/daemon/core_dumps.h"
 #include "platform/linux/daemon/dnsd_commands.h"
 #include "platform/linux/daemon/dnsd_options.h"
 #include "platform/linux/daemon/dnsd_service.h"
@@ -50,6 +51,10 @@ int RunMode(const DnsdOptions& options, DnsdEnvironment& environment) {
 
 int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
                    const std::filesystem::path& sysClassNet) {
+    // Before anything reads the password: the stored one, or one given to --configure.
+    if (std::string problem; !RefuseCoreDumps(problem)) {
+        std::fprintf(stderr, "lumafort-dnsd: %s\n", problem.c_str());
+    }
     // Time stamps follow the user's regional formats; everything else stays in the C locale.
     std::setlocale(LC_TIME, "");
     // A reader of standard output that went away must not end the service.
