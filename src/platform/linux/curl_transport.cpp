@@ -21,6 +21,7 @@ constexpr unsigned kHttpDefaultPort = 80;
 constexpr long kMaxRedirects = 10;
 // A server that sends less than one byte a second for the idle time is treated as gone.
 constexpr long kIdleBytesPerSecond = 1;
+// WinInet's ERROR_INTERNET_OPERATION_CANCELLED: the request was given up before it ended.
 constexpr HttpResult kErrorOperationCancelled = 12017;
 
 struct EasyDeleter {
@@ -95,6 +96,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// Called by libcurl about once a second while a request waits, and whenever bytes move.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
     transfer.abandoned = (*transfer.abandon)();
