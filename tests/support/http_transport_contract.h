@@ -29,7 +29,7 @@ class HttpTransportContract : public ::testing::Test {
                    const std::string& object = "/challenge.php?u=h") {
         server_ = std::make_unique<LoopbackHttpServer>(replies);
         reply = "stale";
-        return Factory::Make("127.0.0.1", server_->port(), UnusedLoopbackPort())
+        return Factory::Make("127.0.0.1", server_->port(), unusedAlternativePort_.port())
             ->HttpGetPage(object, reply, false);
     }
 
@@ -40,6 +40,7 @@ class HttpTransportContract : public ::testing::Test {
     }
 
   private:
+    RefusingLoopbackPort unusedAlternativePort_;
     std::unique_ptr<LoopbackHttpServer> server_;
 };
 
@@ -121,9 +122,10 @@ TYPED_TEST_P(HttpTransportContract, GivesUpOnAServerThatNeverAnswers) {
 
 TYPED_TEST_P(HttpTransportContract, ReportsARefusedConnection) {
     std::string reply = "stale";
-    const unsigned closed = UnusedLoopbackPort();
-    EXPECT_EQ(TypeParam::Make("127.0.0.1", closed, closed)->HttpGetPage("/x", reply, false),
-              kCannotConnect);
+    const RefusingLoopbackPort closed;
+    EXPECT_EQ(
+        TypeParam::Make("127.0.0.1", closed.port(), closed.port())->HttpGetPage("/x", reply, false),
+        kCannotConnect);
     EXPECT_EQ(reply, "");
 }
 

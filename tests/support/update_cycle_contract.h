@@ -105,8 +105,8 @@ TYPED_TEST_P(UpdateCycleContract, ReportsTheServersErrorForAnUnknownHost) {
 TYPED_TEST_P(UpdateCycleContract, ReportsAMissingPageAndARefusedConnectionByNumber) {
     LoopbackHttpServer missing({{HttpReply("404 Not Found", "<html>no such page</html>")}});
     const std::unique_ptr<HttpTransport> notFound = TypeParam::Make(missing.port(), 0);
-    const unsigned closed = UnusedLoopbackPort();
-    const std::unique_ptr<HttpTransport> refused = TypeParam::Make(closed, closed);
+    const RefusingLoopbackPort closed;
+    const std::unique_ptr<HttpTransport> refused = TypeParam::Make(closed.port(), closed.port());
     const ClientSettings settings = this->Account(0);
 
     const CycleRecord pageMissing = this->Cycle(*notFound, settings);

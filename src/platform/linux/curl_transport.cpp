@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -20,6 +21,8 @@ constexpr unsigned kHttpDefaultPort = 80;
 constexpr long kMaxRedirects = 10;
 // A server that sends less than one byte a second for the idle time is treated as gone.
 constexpr long kIdleBytesPerSecond = 1;
+// WinInet's ERROR_INTERNET_OPERATION_CANCELLED: the request was given up before it ended.
+constexpr HttpResult kErrorOperationCancelled = 12017;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -41,6 +44,8 @@ struct Transfer {
     long status = 0;
     bool stoppedForStatus = false;
     bool tooLarge = false;
+    const std::function<bool()>* abandon = nullptr;
+    bool abandoned = false;
 };
 
 void InitialiseCurlOnce() {
@@ -89,6 +94,24 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     }
     transfer.body.append(data, bytes);
     return bytes;
+}
+
+// Called by libcurl about once a second while a request waits, and whenever bytes move.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    transfer.abandoned = (*transfer.abandon)();
+    return transfer.abandoned ? 1 : 0;
+}
+
+// The abandon hook, when there is one, on libcurl's progress callback.
+void ConfigureAbandon(CURL* e, const CurlTransportOptions& options, Transfer& transfer) {
+    if (!options.abandon) {
+        return;
+    }
+    transfer.abandon = &options.abandon;
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 }
 
 std::string HostHeaderValue(const std::string& host, unsigned port) {
@@ -185,7 +208,11 @@ HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& re
     Transfer transfer;
     transfer.easy = easy.get();
     Configure(easy.get(), url, headers.get(), options_, transfer);
+    ConfigureAbandon(easy.get(), options_, transfer);
     const CURLcode code = curl_easy_perform(easy.get());
+    if (transfer.abandoned) {
+        return kErrorOperationCancelled;
+    }
     if (code == CURLE_OK) {
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &transfer.status);
     }
