@@ -173,7 +173,7 @@ TYPED_TEST_P(HttpTransportContract, SendsTheSameRequestBytes) {
          "/auth.php?u=home.example&p=$1$Ab/.9xYz$0123456789abcdefABCD./"},
         {"/challenge.php?u=my host & more?yes=1", "/challenge.php?u=my%20host%20&%20more?yes=1"},
         {"/challenge.php?u=caf\xe9 \x80\xff", "/challenge.php?u=caf%E9%20%80%FF"},
-        {"/challenge.php?u=t\tab#frag\\x%41", "/challenge.php?u=t%09ab%23frag%5Cx%41"},
+        {"/challenge.php?u=t\tab#frag\\x%41", "/challenge.php?u=t%09ab%23frag%5Cx%2541"},
         {"/auth.php?u=h&p=$1$a/./b$c/../d/.", "/auth.php?u=h&p=$1$a/%2E/b$c/%2E%2E/d/%2E"},
     };
     for (const Case& c : cases) {
