@@ -161,6 +161,21 @@ TYPED_TEST_P(HttpTransportContract, FollowsARedirect) {
     EXPECT_EQ(requests[1].substr(0, 24), "GET /moved?u=h HTTP/1.1\r");
 }
 
+// A redirect to another port of the same host names that port in its Host line.
+TYPED_TEST_P(HttpTransportContract, SendsTheHostOfTheRedirectTarget) {
+    LoopbackHttpServer target({{HttpReply("200 OK", "moved\n")}});
+    const std::string targetHost = "127.0.0.1:" + std::to_string(target.port());
+    std::string reply;
+    const std::vector<CannedReply> replies = {
+        {HttpReply("302 Found", "", "Location: http://" + targetHost + "/moved?u=h\r\n")}};
+    EXPECT_EQ(this->Get(replies, reply), 0u);
+    EXPECT_EQ(reply, "moved\n");
+    const std::vector<std::string> requests = target.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], std::string("GET /moved?u=h HTTP/1.1\r\n") + kRequestHeaderBlock +
+                               "Host: " + targetHost + "\r\n\r\n");
+}
+
 // The exact bytes on the wire, the same for every body: request line, the header block, Host.
 TYPED_TEST_P(HttpTransportContract, SendsTheSameRequestBytes) {
     struct Case {
@@ -203,6 +218,7 @@ REGISTER_TYPED_TEST_SUITE_P(HttpTransportContract, ReturnsTheBodyOfA200Reply,
                             ReportsATruncatedBody, GivesUpOnAServerThatNeverAnswers,
                             ReportsARefusedConnection, ReportsAnUnresolvableName,
                             UsesTheAlternativePortWhenAsked, FollowsARedirect,
-                            SendsTheSameRequestBytes, NeverSendsLineBreaksOrZeroBytes);
+                            SendsTheHostOfTheRedirectTarget, SendsTheSameRequestBytes,
+                            NeverSendsLineBreaksOrZeroBytes);
 
 }  // namespace lumafort::test
