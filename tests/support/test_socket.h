@@ -39,4 +39,8 @@ void CloseSocket(SocketHandle socket);
 // A port on 127.0.0.1 on which nothing listens (bound, then released).
 unsigned UnusedLoopbackPort();
 
+// A socket bound to a port on 127.0.0.1 that it does not listen on: connections to `port` are
+// refused for as long as the socket is open.
+SocketHandle BindOnLoopback(unsigned& port);
+
 }  // namespace lumafort::test

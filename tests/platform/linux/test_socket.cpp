@@ -96,4 +96,8 @@ unsigned UnusedLoopbackPort() {
     return port;
 }
 
+SocketHandle BindOnLoopback(unsigned& port) {
+    return BindLoopback(port);
+}
+
 }  // namespace lumafort::test

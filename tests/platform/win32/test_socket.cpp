@@ -97,4 +97,8 @@ unsigned UnusedLoopbackPort() {
     return port;
 }
 
+SocketHandle BindOnLoopback(unsigned& port) {
+    return BindLoopback(port);
+}
+
 }  // namespace lumafort::test
