@@ -24,6 +24,13 @@ enum class HttpBody { Curl, WinInet };
 inline constexpr HttpResult kTimedOut = 12002;
 inline constexpr HttpResult kConnectionRefused = 12029;
 inline constexpr HttpResult kRedirectFailed = 12156;
+inline constexpr HttpResult kSocketTimedOut = 10060;
+
+inline constexpr char kWineTimeout[] =
+    "wine reports WinInet's receive time-out as an aborted connection";
+inline constexpr char kWinInetHttp09[] =
+    "WinInet reads a reply without an HTTP/1.x status line as an HTTP/0.9 reply: status 200, "
+    "every byte the body";
 
 struct HostileCase {
     enum class Server { Canned, Refusing, RedirectLoop };
@@ -37,12 +44,15 @@ struct HostileCase {
     const char* why = "";
     // The reply text, where the case checks it.
     std::optional<std::string> reply;
-    // Generous next to the transports' short test bounds (idle 1 s, in all 4 s).
+    // Generous next to the transports' short test bounds (libcurl: idle 1 s, 4 s in all;
+    // WinInet: 0.5 s per read).
     double boundS = 10.0;
+    double winInetBoundS = 10.0;
 
     HttpResult ResultOn(HttpBody body) const {
         return body == HttpBody::Curl ? curlResult : winInetResult;
     }
+    double BoundOn(HttpBody body) const { return body == HttpBody::Curl ? boundS : winInetBoundS; }
 };
 
 inline HostileCase Same(std::string name, std::vector<CannedReply> replies, HttpResult result,
@@ -53,6 +63,13 @@ inline HostileCase Same(std::string name, std::vector<CannedReply> replies, Http
     c.curlResult = result;
     c.winInetResult = result;
     c.reply = std::move(reply);
+    return c;
+}
+
+// `c` with another result on WinInet, for the reason given.
+inline HostileCase OnWinInet(HostileCase c, HttpResult result, const char* why) {
+    c.winInetResult = result;
+    c.why = why;
     return c;
 }
 
@@ -87,52 +104,64 @@ inline std::vector<HostileCase> HostileCases() {
         headerLines += headerLine;
     }
     const std::string selfRedirect = HttpReply("302 Found", "", "Location: /challenge.php?u=h\r\n");
-
-    std::vector<HostileCase> cases;
+    CannedReply silent;
+    silent.neverAnswer = true;
     HostileCase refused;
     refused.name = "connection refused";
     refused.server = HostileCase::Server::Refusing;
     refused.curlResult = refused.winInetResult = kConnectionRefused;
-    cases.push_back(refused);
-    cases.push_back(Same("accept then close", {{""}}, kErrorInvalidServerResponse));
-    CannedReply silent;
-    silent.neverAnswer = true;
-    cases.push_back(Same("never answer", {silent}, kTimedOut));
-    cases.push_back(Same("drip one byte a second",
-                         {Slowly("", HttpReply("200 OK", "salt1\nsalt2\n"), 1, kOneSecondMs)},
-                         kTimedOut));
-    cases.push_back(
-        Same("a header line every 20 s",
-             {Slowly("HTTP/1.1 200 OK\r\n", headerLines, headerLine.size(), kTwentySecondsMs)},
-             kTimedOut));
-    cases.push_back(Same("a 100 MB body", {HugeBody()}, kErrorReplyTooLarge));
-    cases.push_back(Same("Content-Length larger than the body",
-                         {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsalt1\n"}},
-                         kErrorConnectionAborted));
-    cases.push_back(
-        Same("a truncated chunked body",
-             {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nsalt1\n\r\n40\r\nsalt2"}},
-             kErrorConnectionAborted));
-    cases.push_back(Same("a redirect to itself", {{selfRedirect}}, kRedirectFailed));
     HostileCase loop;
     loop.name = "a redirect loop between two servers";
     loop.server = HostileCase::Server::RedirectLoop;
     loop.curlResult = loop.winInetResult = kRedirectFailed;
-    cases.push_back(loop);
-    cases.push_back(
-        Same("1xx then close", {{"HTTP/1.1 100 Continue\r\n\r\n"}}, kErrorInvalidServerResponse));
-    cases.push_back(Same("204", {{HttpReply("204 No Content", "")}}, 204, ""));
-    cases.push_back(Same("5xx", {{HttpReply("503 Service Unavailable", "busy")}}, 503, ""));
-    cases.push_back(Same("a garbage status line", {{"GARBAGE\r\n\r\nsalt1\nsalt2\n"}},
-                         kErrorInvalidServerResponse));
-    cases.push_back(Same("an HTTP/0.9 reply", {{"salt1\nsalt2\n"}}, kErrorInvalidServerResponse));
-    cases.push_back(Same("a body of NUL bytes", {{HttpReply("200 OK", "\0\0\0\0"s)}}, 0, ""));
-    cases.push_back(Same("a body of CR bytes", {{HttpReply("200 OK", "\r\r\r\r")}}, 0, "\r\r\r\r"));
-    cases.push_back(Same("a 1 MB header",
-                         {{"HTTP/1.1 200 OK\r\nX-Big: " + std::string(1024 * 1024, 'b') +
-                           "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"}},
-                         kErrorInvalidServerResponse));
-    return cases;
+    HostileCase huge = Same("a 100 MB body", {HugeBody()}, kErrorReplyTooLarge);
+    // When it closes the request, wine's WinInet reads on whatever has arrived of a body of
+    // known length, to keep the connection: at worst the whole 100 MB.
+    huge.winInetBoundS = 120.0;
+
+    return {
+        refused,
+        Same("accept then close", {{""}}, kErrorInvalidServerResponse),
+        OnWinInet(Same("never answer", {silent}, kTimedOut), kErrorConnectionAborted, kWineTimeout),
+        OnWinInet(
+            Same("drip one byte a second",
+                 {Slowly("", HttpReply("200 OK", "salt1\nsalt2\n"), 1, kOneSecondMs)}, kTimedOut),
+            kErrorConnectionAborted, kWineTimeout),
+        OnWinInet(
+            Same("a header line every 20 s",
+                 {Slowly("HTTP/1.1 200 OK\r\n", headerLines, headerLine.size(), kTwentySecondsMs)},
+                 kTimedOut),
+            kSocketTimedOut,
+            "wine passes on the socket's own time-out (WSAETIMEDOUT) while it reads "
+            "header lines"),
+        huge,
+        Same("Content-Length larger than the body",
+             {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsalt1\n"}}, kErrorConnectionAborted),
+        OnWinInet(Same("a truncated chunked body",
+                       {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                         "6\r\nsalt1\n\r\n40\r\nsalt2"}},
+                       kErrorConnectionAborted),
+                  0,
+                  "wine's WinInet takes the closed connection as the end of a chunked body, "
+                  "and its functions show no chunk sizes that would tell"),
+        Same("a redirect to itself", {{selfRedirect}}, kRedirectFailed),
+        loop,
+        Same("1xx then close", {{"HTTP/1.1 100 Continue\r\n\r\n"}}, kErrorInvalidServerResponse),
+        Same("204", {{HttpReply("204 No Content", "")}}, 204, ""),
+        Same("5xx", {{HttpReply("503 Service Unavailable", "busy")}}, 503, ""),
+        OnWinInet(Same("a garbage status line", {{"GARBAGE\r\n\r\nsalt1\nsalt2\n"}},
+                       kErrorInvalidServerResponse),
+                  0, kWinInetHttp09),
+        OnWinInet(Same("an HTTP/0.9 reply", {{"salt1\nsalt2\n"}}, kErrorInvalidServerResponse), 0,
+                  kWinInetHttp09),
+        Same("a body of NUL bytes", {{HttpReply("200 OK", "\0\0\0\0"s)}}, 0, ""),
+        Same("a body of CR bytes", {{HttpReply("200 OK", "\r\r\r\r")}}, 0, "\r\r\r\r"),
+        OnWinInet(Same("a 1 MB header",
+                       {{"HTTP/1.1 200 OK\r\nX-Big: " + std::string(1024 * 1024, 'b') +
+                         "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"}},
+                       kErrorInvalidServerResponse),
+                  0, "wine's WinInet keeps only the start of an over-long header line"),
+    };
 }
 
 template <typename Factory>
@@ -194,7 +223,7 @@ TYPED_TEST_P(HostileServerTable, EndsEveryCaseWithOneResultWithinItsBound) {
         if (c.reply) {
             EXPECT_EQ(reply, *c.reply);
         }
-        EXPECT_LT(elapsed.count(), c.boundS);
+        EXPECT_LT(elapsed.count(), c.BoundOn(TypeParam::kBody));
         std::printf("hostile server | %-36s | %5u | %5.1f s\n", c.name.c_str(), result,
                     elapsed.count());
     }

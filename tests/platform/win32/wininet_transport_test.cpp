@@ -15,7 +15,8 @@ namespace {
 constexpr HttpResult kTimeout = 12002;
 // wine reports a receive time-out as an aborted connection.
 constexpr HttpResult kTimeoutUnderWine = 12030;
-constexpr unsigned long kTestReceiveTimeoutMs = 1'000;
+// Well under the one-second pause of a dripping server, so that the drip ends here.
+constexpr unsigned long kTestReceiveTimeoutMs = 500;
 
 struct WinInetFactory {
     static constexpr HttpBody kBody = HttpBody::WinInet;
