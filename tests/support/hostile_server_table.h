@@ -103,6 +103,10 @@ inline std::vector<HostileCase> HostileCases() {
     for (int i = 0; i < 10; ++i) {
         headerLines += headerLine;
     }
+    std::string manyHeaderLines;
+    for (int i = 0; i < 1024; ++i) {
+        manyHeaderLines += "X-Line-" + std::to_string(i) + ": " + std::string(1000, 'l') + "\r\n";
+    }
     const std::string selfRedirect = HttpReply("302 Found", "", "Location: /challenge.php?u=h\r\n");
     CannedReply silent;
     silent.neverAnswer = true;
@@ -161,6 +165,11 @@ inline std::vector<HostileCase> HostileCases() {
                          "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"}},
                        kErrorInvalidServerResponse),
                   0, "wine's WinInet keeps only the start of an over-long header line"),
+        OnWinInet(Same("1 MB of header lines",
+                       {{"HTTP/1.1 200 OK\r\n" + manyHeaderLines +
+                         "Content-Length: 2\r\nConnection: close\r\n\r\nok"}},
+                       kErrorInvalidServerResponse),
+                  0, "WinInet keeps any number of header lines"),
     };
 }
 
