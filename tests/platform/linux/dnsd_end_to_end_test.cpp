@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,17 @@ constexpr const char* kHost = "home.lumafort.example";
 constexpr const char* kPassword = "correct horse";
 constexpr const char* kRegistered =
     "Hostname home.lumafort.example has been registered with IP address 127.0.0.1";
-constexpr const char* kEmptyFieldText =
-    "Field cannot be empty: Username and password fields must have a length greater than zero.";
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
 
 class DnsdEndToEnd : public testing::Test {
   protected:
@@ -93,9 +104,7 @@ TEST_F(DnsdEndToEnd, ConfiguredSettingsAreAcknowledgedByTheServer) {
     port_ = StartServer();
     const ProgramRun configure = Configure(kHost, std::string(kPassword) + "\n");
     ASSERT_EQ(configure.exitCode, 0) << configure.err;
-    EXPECT_EQ(configure.out,
-              "Registry values were not present, using defaults.\n"
-              "Settings successfully saved to registry.\n");
+    EXPECT_EQ(configure.out, "Settings successfully saved to registry.\n");
     struct stat status {};
     ASSERT_EQ(stat(SettingsFile().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -172,21 +181,94 @@ TEST_F(DnsdEndToEnd, OnceWithoutStoredSettingsDoesNotContactTheServer) {
     EXPECT_EQ(Dnsd({"--show"}).exitCode, 2);
 }
 
-TEST_F(DnsdEndToEnd, ConfigureRefusesAnEmptyHostNameOrPasswordWithTheValidationText) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", std::string(kPassword) + "\n"}, {kHost, "\n"}, {kHost, ""}};
-    for (const auto& [host, passwordLine] : cases) {
-        const ProgramRun configure = Configure(host, passwordLine);
-        EXPECT_EQ(configure.exitCode, 1);
-        EXPECT_EQ(configure.err, std::string(kEmptyFieldText) + "\n");
-        EXPECT_EQ(configure.out.find("Settings successfully saved"), std::string::npos);
+// Settings no update could use are refused as a usage error, and what was stored stays.
+TEST_F(DnsdEndToEnd, ConfigureRefusesSettingsNoUpdateCouldUseAndKeepsTheStoredOnes) {
+    const std::string password = std::string(kPassword) + "\n";
+    struct Case {
+        std::string host;
+        std::string passwordLine;
+        std::vector<std::string> more;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", password, {}, "the host name is empty"},
+        {"home.lumafort.example\r", password, {}, "the control byte 0x0d"},
+        {"home\nlumafort.example", password, {}, "the control byte 0x0a"},
+        {"home\x01.example", password, {}, "the control byte 0x01"},
+        {"home\x7f.example", password, {}, "the control byte 0x7f"},
+        {kHost, "\n", {}, "the password is empty"},
+        {kHost, "", {}, "the password is empty"},
+        {kHost, password, {"--interval", "20"}, "--interval takes"},
+        {kHost, password, {"--interval", "0"}, "--interval takes"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun configure = Configure(c.host, c.passwordLine, c.more);
+        EXPECT_EQ(configure.exitCode, 64) << c.problem;
+        EXPECT_NE(configure.err.find(c.problem), std::string::npos) << configure.err;
+        EXPECT_EQ(configure.out, "") << c.problem;
     }
     EXPECT_FALSE(fs::exists(SettingsFile()));
+
+    ASSERT_EQ(Configure(kHost, password, {"--interval", "45"}).exitCode, 0);
+    const std::string stored = ReadFile(SettingsFile());
+    for (const Case& c : cases) {
+        EXPECT_EQ(Configure(c.host, c.passwordLine, c.more).exitCode, 64) << c.problem;
+    }
+    EXPECT_EQ(ReadFile(SettingsFile()), stored);
 
     const ProgramRun nul = Configure(kHost, std::string("se\0cret\n", 8));
     EXPECT_EQ(nul.exitCode, 1);
     EXPECT_NE(nul.err.find("NUL"), std::string::npos) << nul.err;
-    EXPECT_FALSE(fs::exists(SettingsFile()));
+    EXPECT_EQ(ReadFile(SettingsFile()), stored);
+}
+
+// 20 minutes, which only a stored file can hold, is kept when no interval is given and replaced
+// when one is.
+TEST_F(DnsdEndToEnd, AStoredIntervalOfNoWholeStepsIsKeptOrReplaced) {
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    std::string text = ReadFile(SettingsFile());
+    const std::string fifteen = "\"UpdateInterval\"=hex:ab,aa,aa,2a,50,a9,fa,c0";
+    ASSERT_NE(text.find(fifteen), std::string::npos) << text;
+    text.replace(text.find(fifteen), fifteen.size(),
+                 "\"UpdateInterval\"=hex:39,8e,e3,38,50,a9,fa,c0");
+    WriteFile(SettingsFile(), text);
+    EXPECT_NE(Dnsd({"--show"}).out.find("Update interval: 20 minutes"), std::string::npos);
+
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n", {"--alt-port", "on"}).exitCode, 0);
+    EXPECT_NE(Dnsd({"--show"}).out.find("Update interval: 20 minutes"), std::string::npos);
+    const ProgramRun replace =
+        Configure(kHost, std::string(kPassword) + "\n", {"--interval", "30"});
+    EXPECT_EQ(replace.exitCode, 0) << replace.err;
+    const ProgramRun show = Dnsd({"--show"});
+    EXPECT_NE(show.out.find("Update interval: 30 minutes\nAlternative port: on"), std::string::npos)
+        << show.out;
+}
+
+// A store that exists but cannot be read (here a folder where the file should be) is an error
+// with its number, not "no settings".
+TEST_F(DnsdEndToEnd, AnUnreadableStoreIsAFailureWithItsNumber) {
+    fs::create_directories(SettingsFile());
+    for (const char* mode : {"--show", "--once"}) {
+        const ProgramRun run = Dnsd({mode});
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        EXPECT_NE(run.err.find("Settings could not be read from registry (error "),
+                  std::string::npos)
+            << mode << ": " << run.err;
+        EXPECT_EQ(run.err.find("no settings are stored"), std::string::npos) << run.err;
+    }
+}
+
+// The data key comes from the system's generator: two stores made at once differ.
+TEST_F(DnsdEndToEnd, TwoConfiguresInTheSameSecondStoreDifferentKeys) {
+    std::string keys[2];
+    for (std::string& key : keys) {
+        ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+        const std::string text = ReadFile(SettingsFile());
+        const std::size_t line = text.find("\"Key\"=");
+        ASSERT_NE(line, std::string::npos) << text;
+        key = text.substr(line, text.find('\n', line) - line);
+    }
+    EXPECT_NE(keys[0], keys[1]);
 }
 
 TEST_F(DnsdEndToEnd, TheServiceUpdatesAtStartOnSigusr1AndReloadsOnSighupUntilSigterm) {
