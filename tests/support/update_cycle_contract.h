@@ -66,7 +66,7 @@ class UpdateCycleContract : public ::testing::Test {
 TYPED_TEST_SUITE_P(UpdateCycleContract);
 
 TYPED_TEST_P(UpdateCycleContract, IsAcknowledgedWithTheRegistrationLine) {
-    for (std::size_t index : {0u, 1u}) {
+    for (std::size_t index : {0u, 1u, 2u}) {
         for (const bool alternative : {false, true}) {
             ClientSettings settings = this->Account(index);
             settings.UseAltPort = alternative;

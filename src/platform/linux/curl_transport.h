@@ -21,8 +21,8 @@ struct CurlTransportOptions {
 };
 
 // GETs pages of one server. `port` 0 is the HTTP default port 80. The proxy comes from the
-// environment (http_proxy, no_proxy), as libcurl reads it. Redirects are followed, as WinInet
-// follows them.
+// environment (http_proxy, no_proxy), as libcurl reads it. Redirects are followed, at most ten,
+// each hop with the Host line of its own target; the bounds hold for all hops together.
 class CurlTransport : public HttpTransport {
   public:
     CurlTransport(std::string host, unsigned port, unsigned alternativePort,

@@ -85,7 +85,7 @@ TEST(SettingsWriterKilled, LeavesTheOldOrTheNewSettingsWhole) {
     const UpdateServerProcess server;
     ASSERT_NE(server.ports().port, 0u) << "the update server did not start";
     const auto accounts = ReadAccounts(kUpdateServerAccounts);
-    ASSERT_EQ(accounts.size(), 2u);
+    ASSERT_GE(accounts.size(), 2u);
     const ClientSettings recordA{accounts[0].first, accounts[0].second, 2 * UpdateIntervalStep,
                                  false};
     const ClientSettings recordB{accounts[1].first, accounts[1].second, 4 * UpdateIntervalStep,
