@@ -22,6 +22,13 @@ bool IsPointerOverStatusLines(POINT client) {
     return false;
 }
 
+// Where the pointer was on the screen when the message being handled happened. The client
+// coordinates of a move cannot give it while the window itself moves under the pointer.
+ScreenPoint MessageScreenPoint() {
+    const DWORD position = ::GetMessagePos();
+    return {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+}
+
 }  // namespace
 
 MainWindow::Hit MainWindow::HitAt(POINT client) const {
@@ -49,17 +56,12 @@ MainWindow::Hit MainWindow::HitAt(POINT client) const {
     return {HitKind::Background, 0};
 }
 
-static ScreenPoint ToScreen(HWND window, POINT client) {
-    ::ClientToScreen(window, &client);
-    return {client.x, client.y};
-}
-
 void MainWindow::OnPointerMove(POINT client) {
     if (form_ == nullptr) {
         return;
     }
     const Hit hit = captured_ ? *captured_ : HitAt(client);
-    const ScreenPoint screen = ToScreen(Handle(), client);
+    const ScreenPoint screen = MessageScreenPoint();
     switch (hit.kind) {
         case HitKind::Button:
             return form_->ButtonMouseMove(static_cast<ImageButton>(hit.index), screen);
@@ -86,7 +88,7 @@ void MainWindow::OnPointerDown(POINT client, MouseButton button, bool doubleClic
     switch (hit.kind) {
         case HitKind::Button:
             return form_->ButtonMouseDown(static_cast<ImageButton>(hit.index), button, doubleClick,
-                                          ToScreen(Handle(), client));
+                                          MessageScreenPoint());
         case HitKind::Thumb:
             return form_->Log().Image_SliderMouseDown(button);
         case HitKind::Track:
@@ -112,7 +114,7 @@ void MainWindow::OnPointerUp(POINT client, MouseButton button) {
         case HitKind::Button: {
             const auto imageButton = static_cast<ImageButton>(hit.index);
             const bool inside = ImageButtonElementOf(imageButton).rect.Contains(client.x, client.y);
-            return form_->ButtonMouseUp(imageButton, button, inside, ToScreen(Handle(), client));
+            return form_->ButtonMouseUp(imageButton, button, inside, MessageScreenPoint());
         }
         case HitKind::Thumb:
             return form_->Log().Image_SliderMouseUp(button);

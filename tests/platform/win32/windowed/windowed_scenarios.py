@@ -1,0 +1,535 @@
+#!/usr/bin/env python3
+"""The windowed scenarios of lumafort-dns.exe under wine in a virtual X display.
+
+The program (its copy built for the update server on loopback) runs against the reference update
+server of the CTest fixture. The scenarios drive it by real input (xdotool at the elements'
+places) and by the window messages the shell sends (the tray icon's callback, close and session
+end), and read back what a user sees: windows and their places through window-probe.exe, the
+fields' and status lines' texts, screenshots of the display, the registry and the server's log.
+Every wait is a bound on a condition, never a fixed pause.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+ARGS = None
+TITLE = "Lumafort Dynamic DNS Service"
+STARTED = TITLE + " has been started."
+PROMPT = "Please set initial settings, and click accept to save."
+HOST = "home.lumafort.example"
+PASSWORD = "correct-horse-battery"
+WAIT_S = 40.0
+
+# Element places in the main window's client area, as the element table gives them.
+BUTTONS = {
+    "refresh": (40, 48, 47, 21),
+    "accept": (87, 48, 47, 21),
+    "about": (134, 48, 47, 21),
+    "exit": (181, 48, 47, 21),
+    "hide": (329, 24, 14, 14),
+    "scroll_up": (307, 61, 15, 8),
+}
+FIELDS = {"hostname": (179, 184, 118, 15), "password": (179, 211, 118, 15)}
+ABOUT_SERVICE_LINK = (74, 22, 112, 42)
+ABOUT_OK = (163, 304, 75, 25)
+BACKGROUND_SPOT = (20, 270)  # plain background, away from every element
+
+WM_CLOSE = 16
+WM_QUERYENDSESSION = 17
+WM_ENDSESSION = 22
+TRAY_CALLBACK = 1125
+WM_LBUTTONDBLCLK = 515
+WM_RBUTTONDOWN = 516
+
+
+def wait_until(condition, what, state=None, timeout=WAIT_S):
+    """Polls `condition` until it gives a true value, and returns that value. `state` says what
+    was seen instead, when the wait times out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            seen = "; " + state() if state is not None else ""
+            raise AssertionError("timed out waiting for " + what + seen)
+        time.sleep(0.1)
+
+
+def centre(rect):
+    left, top, width, height = rect
+    return left + width // 2, top + height // 2
+
+
+class Window:
+    def __init__(self, fields):
+        self.handle = int(fields[0])
+        self.visible = fields[1] == "1"
+        self.enabled = fields[2] == "1"
+        self.style = int(fields[3])
+        self.ex_style = int(fields[4])
+        self.left, self.top, self.right, self.bottom = (int(v) for v in fields[5:9])
+        self.client_width, self.client_height = int(fields[9]), int(fields[10])
+        self.title = fields[11] if len(fields) > 11 else ""
+
+    @property
+    def width(self):
+        return self.right - self.left
+
+    @property
+    def height(self):
+        return self.bottom - self.top
+
+
+class Child:
+    def __init__(self, fields):
+        self.class_name = fields[0]
+        self.visible = fields[1] == "1"
+        self.rect = tuple(int(v) for v in fields[2:6])
+        self.text = fields[6] if len(fields) > 6 else ""
+
+
+class Probe:
+    """window-probe.exe, one process for the whole run, asked one command at a time."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            [ARGS.wine_run, ARGS.probe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            encoding="latin-1", bufsize=1)
+
+    def ask(self, *words):
+        self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
+        self.process.stdin.flush()
+        lines = []
+        while True:
+            line = self.process.stdout.readline()
+            if line == "":
+                raise AssertionError("the probe ended")
+            line = line.rstrip("\r\n")
+            if line == "end":
+                return [entry.split("\t") for entry in lines]
+            lines.append(line)
+
+    def top(self, class_name):
+        return [Window(fields) for fields in self.ask("top", class_name)]
+
+    def visible(self, class_name):
+        return [w for w in self.top(class_name) if w.visible]
+
+    def children(self, window):
+        return [Child(fields) for fields in self.ask("children", window.handle)]
+
+    def post(self, window, message, w_param=0, l_param=0):
+        return self.ask("post", window.handle, message, w_param, l_param)
+
+    def send(self, window, message, w_param=0, l_param=0):
+        answer = self.ask("send", window.handle, message, w_param, l_param)
+        return int(answer[0][1])
+
+    def has_tray_icon(self, window):
+        return self.ask("tray", window.handle)[0][0] == "1"
+
+    def registry(self):
+        return {f[0]: (int(f[1]), bytes.fromhex(f[2])) for f in self.ask("registry")}
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
+
+
+class Program:
+    """One started lumafort-dns-test.exe."""
+
+    def __init__(self, *parameters):
+        ports = read_server_ports()
+        env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT=str(ports[0]),
+                   LUMAFORT_TEST_ALT_PORT=str(ports[1]))
+        self.process = subprocess.Popen([ARGS.wine_run, ARGS.program, *parameters], env=env)
+
+    def exit_code(self, timeout=WAIT_S):
+        return self.process.wait(timeout=timeout)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait(timeout=30)
+
+
+def read_server_ports():
+    with open(os.path.join(ARGS.server_dir, "ports"), encoding="ascii") as ports:
+        found = [int(line.split()[-1]) for line in ports if line.startswith("listening on")]
+    if len(found) != 2:
+        raise AssertionError("the update server fixture gave no ports")
+    return found
+
+
+def server_log():
+    with open(os.path.join(ARGS.server_dir, "log"), encoding="latin-1") as log:
+        return log.read()
+
+
+def xdotool(*words):
+    subprocess.run(["xdotool", *[str(w) for w in words]], check=True)
+
+
+def click_at(window, point, button=1):
+    xdotool("mousemove", window.left + point[0], window.top + point[1], "click", button)
+
+
+def move_to(window, point):
+    xdotool("mousemove", window.left + point[0], window.top + point[1])
+
+
+def screenshot(window, name):
+    """The display's pixels under `window`, saved as `name` among the screenshots."""
+    whole = os.path.join(ARGS.screenshots, "display.png")
+    subprocess.run(["import", "-window", "root", whole], check=True)
+    shot = Image.open(whole).convert("RGB").crop(
+        (window.left, window.top, window.right, window.bottom))
+    shot.save(os.path.join(ARGS.screenshots, name))
+    return shot
+
+
+def skin_pixel(picture, point):
+    return Image.open(os.path.join(ARGS.skin, picture + ".bmp")).convert("RGB").getpixel(point)
+
+
+def button_pixel(shot, button, picture):
+    """The screenshot's pixel at a button's centre, and the picture's own pixel there."""
+    left, top, width, height = BUTTONS[button]
+    x, y = width // 2, height // 2
+    expected = skin_pixel(picture, (left + x, top + y) if picture == "background" else (x, y))
+    return shot.getpixel((left + x, top + y)), expected
+
+
+def x_window_mapped(name):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
+    return found.stdout.strip() != b""
+
+
+class Scenario(unittest.TestCase):
+    probe = None
+    program = None
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.program is not None:
+            cls.program.stop()
+
+    def main_window(self):
+        windows = self.probe.top("TMainAppForm")
+        self.assertEqual(len(windows), 1)
+        return windows[0]
+
+    def status_lines(self):
+        lines = [c for c in self.probe.children(self.main_window()) if c.class_name == "TLabel"]
+        return [c.text for c in lines if c.rect[0] == 46]
+
+    def status_text(self):
+        """The four visible status lines as one text: continuation lines begin with a blank."""
+        return "".join(self.status_lines())
+
+    def field_texts(self):
+        return [c.text for c in self.probe.children(self.main_window()) if c.class_name == "Edit"]
+
+    def open_tray_menu(self):
+        self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_RBUTTONDOWN)
+        return wait_until(lambda: self.probe.visible("#32768"), "the tray menu")[0]
+
+
+class NormalStart(Scenario):
+    """A start without stored settings: splash, settings, updates, about, tray and Exit."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.probe.ask("clear-registry")
+        cls.program = Program()
+
+    def test_01_window_and_splash_show_centred(self):
+        splash = wait_until(lambda: self.probe.visible("TAboutForm"), "the splash")[0]
+        shot = screenshot(splash, "windows-splash.png")
+        self.assertEqual((splash.client_width, splash.client_height), (400, 300))
+        self.assertEqual((splash.width, splash.height), (400, 300), "the splash has no frame")
+        self.assertEqual(shot.getpixel((40, 250)), skin_pixel("about", (40, 250)))
+        self.assertEqual(shot.getpixel((98 + 67, 177 + 12)), skin_pixel("coverup", (67, 12)))
+        self.assertTrue(splash.ex_style & 0x8, "the splash stays on top")
+        main = wait_until(lambda: self.probe.visible("TMainAppForm"), "the main window")[0]
+        self.assertEqual((main.width, main.height), (350, 289))
+        self.assertEqual((main.client_width, main.client_height), (350, 289))
+        self.assertEqual((main.left, main.top), ((1024 - 350) // 2, (768 - 289) // 2))
+        self.assertEqual(main.title, TITLE)
+
+    def test_02_splash_closes_by_itself(self):
+        wait_until(lambda: not self.probe.visible("TAboutForm"), "the splash to close")
+        self.assertEqual(self.probe.top("TAboutForm"), [], "the splash window is destroyed")
+        self.assertTrue(self.main_window().enabled)
+
+    def test_03_status_shows_start_and_prompt(self):
+        wait_until(lambda: PROMPT in self.status_text(), "the prompt")
+        self.assertEqual(self.field_texts(),
+                         ["yourname.nodara.example", "password", "every 15 minutes"])
+        # The first message has scrolled out of view: the arrow brings it back.
+        main = self.main_window()
+
+        def scrolled_to_start():
+            click_at(main, centre(BUTTONS["scroll_up"]))
+            return self.status_text().startswith(STARTED)
+
+        wait_until(scrolled_to_start, "the start message")
+        labels = [c for c in self.probe.children(main) if c.class_name == "TLabel"]
+        self.assertIn("No update sent.", [c.text for c in labels])
+        self.assertEqual(self.probe.ask("focus", main.handle)[0][1], "yourname.nodara.example")
+
+    def test_04_accept_stores_the_settings(self):
+        main = self.main_window()
+        for field, text in (("hostname", HOST), ("password", PASSWORD)):
+            click_at(main, centre(FIELDS[field]))
+            xdotool("key", "End", "shift+Home", "BackSpace")
+            xdotool("type", "--delay", 30, text)
+        wait_until(lambda: self.field_texts()[:2] == [HOST, PASSWORD], "the typed texts")
+        click_at(main, centre(BUTTONS["accept"]))
+        stored = wait_until(lambda: self.probe.registry(), "the stored settings")
+        self.assertEqual(stored["Hostname"], (1, HOST.encode() + b"\0"))
+        self.assertEqual(stored["UseAltPort"], (4, b"\0\0\0\0"))
+        self.assertEqual(stored["Password"][0], 3)
+        self.assertEqual(len(stored["Password"][1]) % 8, 0)
+        self.assertEqual(stored["Key"][0], 3)
+        self.assertEqual(stored["UpdateInterval"][0], 3)
+        self.assertNotIn(PASSWORD.encode(), stored["Password"][1])
+        wait_until(lambda: "Settings successfully saved to registry." in self.status_text(),
+                   "the saved message")
+        move_to(main, BACKGROUND_SPOT)
+        shot = screenshot(main, "main-accepted.png")
+        actual, expected = button_pixel(shot, "accept", "accept_disabled")
+        self.assertEqual(actual, expected, "the accept button is disabled again")
+
+    def test_05_refresh_gets_the_acknowledgement(self):
+        main = self.main_window()
+        click_at(main, centre(BUTTONS["refresh"]))
+        registered = "Hostname %s has been registered with IP address 127.0.0.1" % HOST
+        text = wait_until(lambda: registered in self.status_text() and self.status_text(),
+                          "the registration line")
+        self.assertTrue(text.startswith("DNS msg ack received at: "), text)
+        self.assertIn("GET /auth.php?u=%s&p=$1$" % HOST, server_log())
+
+    def test_06_buttons_show_hover_and_resting_looks(self):
+        main = self.main_window()
+        move_to(main, BACKGROUND_SPOT)
+        shot = screenshot(main, "windows-main.png")
+        for button in ("refresh", "about", "exit", "hide"):
+            actual, expected = button_pixel(shot, button, "background")
+            self.assertEqual(actual, expected, button + " at rest")
+        move_to(main, centre(BUTTONS["refresh"]))
+
+        def hovered():
+            actual, expected = button_pixel(screenshot(main, "main-hover.png"), "refresh",
+                                            "refresh_over")
+            return actual == expected
+
+        wait_until(hovered, "the refresh button's hover look")
+        actual, expected = button_pixel(screenshot(main, "main-hover.png"), "about", "background")
+        self.assertEqual(actual, expected, "only the hovered button changes")
+        move_to(main, BACKGROUND_SPOT)
+
+    def test_07_dragging_by_the_background(self):
+        main = self.main_window()
+        move_to(main, BACKGROUND_SPOT)
+        # The first move of the first drag only arms dragging; the queue may merge the moves
+        # that follow it into it, so the first drag is a short one of its own.
+        xdotool("mousedown", 1, "mousemove_relative", 5, 0, "mouseup", 1)
+        xdotool("mousedown", 1)
+        for _ in range(3):
+            xdotool("mousemove_relative", "--", -100, 0)
+        xdotool("mouseup", 1)
+        moved = wait_until(lambda: self.main_window().left == main.left - 300 and
+                           self.main_window(), "the window to follow the pointer",
+                           lambda: "the window is at %d" % self.main_window().left)
+        self.assertEqual(moved.top, main.top)
+        # A press on the status box starts no drag.
+        move_to(moved, (100, 100))
+        xdotool("mousedown", 1, "mousemove_relative", 30, 30, "mouseup", 1)
+        self.assertEqual((self.main_window().left, self.main_window().top),
+                         (moved.left, moved.top))
+
+    def test_08_about_window_from_the_button(self):
+        main = self.main_window()
+        click_at(main, centre(BUTTONS["about"]))
+        about = wait_until(lambda: self.probe.visible("TAboutForm"), "the about window")[0]
+        self.assertEqual(about.title, "About Lumafort")
+        self.assertEqual((about.client_width, about.client_height), (400, 331))
+        self.assertGreater(about.height, 331, "the about window has a title bar")
+        self.assertFalse(about.style & 0x80000, "the about window has no system menu")
+        self.assertTrue(about.ex_style & 0x8, "the about window stays on top")
+        self.assertFalse(self.main_window().enabled, "the main window takes no input")
+        buttons = [c for c in self.probe.children(about) if c.class_name == "Button"]
+        self.assertEqual([(b.text, b.rect) for b in buttons], [("OK", (163, 304, 75, 25))])
+        shot = screenshot(main, "main-about-pressed.png")
+        actual, expected = button_pixel(shot, "about", "about_on")
+        self.assertEqual(actual, expected, "the about button stays pressed")
+        about_shot = screenshot(about, "windows-about.png")
+        frame_x = (about.width - 400) // 2
+        frame_y = about.height - 331 - frame_x
+        self.assertEqual(about_shot.getpixel((frame_x + 40, frame_y + 250)),
+                         skin_pixel("about", (40, 250)))
+
+        client = (about.left + frame_x, about.top + frame_y)
+        xdotool("mousemove", client[0] + centre(ABOUT_SERVICE_LINK)[0],
+                client[1] + centre(ABOUT_SERVICE_LINK)[1], "click", 1)
+        wait_until(lambda: "http://www.nodara.example" in read_opened_urls(),
+                   "the service's web site to be opened")
+        self.assertTrue(self.probe.visible("TAboutForm"), "a link leaves the window open")
+        xdotool("mousemove", client[0] + centre(ABOUT_OK)[0], client[1] + centre(ABOUT_OK)[1],
+                "click", 1)
+        wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close")
+        self.assertTrue(self.main_window().enabled)
+        move_to(main, BACKGROUND_SPOT)
+        actual, expected = button_pixel(screenshot(main, "main-after-about.png"), "about",
+                                        "background")
+        self.assertEqual(actual, expected, "the about button rests again")
+
+    def test_09_a_second_start_leaves_one_instance(self):
+        second = Program()
+        self.assertEqual(second.exit_code(), 0)
+        self.assertEqual(len(self.probe.top("TMainAppForm")), 1)
+        self.assertTrue(self.program.running())
+
+    def test_10_hide_and_open_from_the_tray(self):
+        main = self.main_window()
+        shown_menu = self.open_tray_menu()
+        xdotool("key", "Escape")
+        wait_until(lambda: not self.probe.visible("#32768"), "the menu to close")
+        click_at(main, centre(BUTTONS["hide"]))
+        wait_until(lambda: not self.main_window().visible, "the window to hide")
+        hidden_menu = self.open_tray_menu()
+        self.assertLess(hidden_menu.height, shown_menu.height, "no Hide item while hidden")
+        xdotool("key", "o")
+        wait_until(lambda: self.main_window().visible, "Open from the tray menu")
+        self.open_tray_menu()
+        xdotool("key", "h")
+        wait_until(lambda: not self.main_window().visible, "Hide from the tray menu")
+        self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK)
+        wait_until(lambda: self.main_window().visible, "a double-click on the icon")
+
+    def test_11_a_close_request_only_hides(self):
+        self.probe.post(self.main_window(), WM_CLOSE)
+        wait_until(lambda: not self.main_window().visible, "the close request to hide")
+        self.assertTrue(self.program.running())
+        self.assertTrue(self.probe.has_tray_icon(self.main_window()))
+
+    def test_12_exit_from_the_tray_menu(self):
+        self.assertTrue(self.probe.has_tray_icon(self.main_window()))
+        self.open_tray_menu()
+        xdotool("key", "e")
+        self.assertEqual(self.program.exit_code(), 0)
+        wait_until(lambda: not x_window_mapped("Wine System Tray"), "the icon to go")
+
+
+class StartHidden(Scenario):
+    """A start with /h and stored settings: only the icon, the update, then the session ends."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program("x", "/h")
+
+    def test_1_no_window_and_no_splash(self):
+        def updated():
+            windows = self.probe.top("TMainAppForm")
+            self.assertFalse(any(w.visible for w in windows), "no window shows")
+            self.assertFalse(self.probe.visible("TAboutForm"), "no splash shows")
+            return windows and "DNS msg ack received at: " in self.status_text()
+
+        # The stored password decrypted: the server acknowledged it.
+        wait_until(updated, "the start-up update with the stored settings")
+        self.assertTrue(self.probe.has_tray_icon(self.main_window()))
+
+    def test_2_session_end_hides_and_exits(self):
+        main = self.main_window()
+        self.assertEqual(self.probe.send(main, WM_QUERYENDSESSION), 1)
+        self.assertFalse(self.main_window().visible)
+        self.probe.post(main, WM_ENDSESSION, 1, 0)
+        self.assertEqual(self.program.exit_code(), 0)
+
+
+def read_opened_urls():
+    try:
+        with open(ARGS.url_record, encoding="latin-1") as record:
+            return record.read()
+    except FileNotFoundError:
+        return ""
+
+
+class VirtualDisplay:
+    """Xvfb on a free display number, when no display is given."""
+
+    def __init__(self):
+        self.process = None
+        if os.environ.get("DISPLAY"):
+            return
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + number
+
+    def stop(self):
+        if self.process is not None:
+            self.process.terminate()
+            self.process.wait(timeout=30)
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("program", "probe", "wine-run", "server-dir", "skin", "screenshots"):
+        parser.add_argument("--" + name, required=True)
+    arguments, rest = parser.parse_known_args()
+    return arguments, rest
+
+
+def to_wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def main():
+    global ARGS
+    ARGS, rest = parse_arguments()
+    os.makedirs(ARGS.screenshots, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="lumafort-windowed-")
+    ARGS.url_record = os.path.join(work, "opened-urls")
+    display = VirtualDisplay()
+    probe = Probe()
+    Scenario.probe = probe
+    try:
+        probe.ask("url-handler", to_wine_path(ARGS.url_record))
+        suite = unittest.TestSuite()
+        loader = unittest.TestLoader()
+        loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
+        for case in (NormalStart, StartHidden):
+            suite.addTests(loader.loadTestsFromTestCase(case))
+        result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        probe.ask("remove-url-handler")
+        probe.close()
+        display.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
