@@ -12,6 +12,8 @@
 //   clear-registry            deletes the settings key
 //   url-handler FILE          makes this program the http handler, recording into FILE
 //   remove-url-handler        gives http back to the prefix's own handler
+//   frames-by-wine            wine draws the windows' frames and title bars itself, as Windows
+//                             does, rather than leaving them to an X window manager
 // Run as "window-probe.exe record-url FILE URL" it is the test prefix's http handler: it appends
 // the address it was asked to open to FILE.
 #include <windows.h>
@@ -199,6 +201,16 @@ void RemoveUrlHandler() {
     }
 }
 
+void FramesByWine() {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_WRITE,
+                          nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        static constexpr char kNo[] = "N";
+        ::RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNo), sizeof kNo);
+        ::RegCloseKey(key);
+    }
+}
+
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -233,6 +245,8 @@ void Run(const std::vector<std::string>& words) {
         SetUrlHandler(words[1]);
     } else if (command == "remove-url-handler") {
         RemoveUrlHandler();
+    } else if (command == "frames-by-wine") {
+        FramesByWine();
     } else {
         std::printf("error: unknown command\n");
     }

@@ -516,6 +516,7 @@ def main():
     probe = Probe()
     Scenario.probe = probe
     try:
+        probe.ask("frames-by-wine")
         probe.ask("url-handler", to_wine_path(ARGS.url_record))
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
