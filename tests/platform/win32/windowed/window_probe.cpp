@@ -1,6 +1,7 @@
 // window-probe.exe: reads back what the windowed scenarios' program shows, from beside it in the
 // same wine session. One command a line on standard input, the answer on standard output,
 // ending with a line "end":
+// Texts are written with \\, \t, \r and \n for a backslash, tab, carriage return and line feed.
 //   top CLASS                 every top-level window of the class: handle, visible, enabled,
 //                             style, extended style, window rectangle, client size, title
 //   children HANDLE           every child window: class, visible, rectangle in the parent's
@@ -12,6 +13,8 @@
 //   clear-registry            deletes the settings key
 //   url-handler FILE          makes this program the http handler, recording into FILE
 //   remove-url-handler        gives http back to the prefix's own handler
+//   element NAME              where an element of the main window's table lies: its left, top,
+//                             width and height; for a tray menu item "menu" and its access key
 //   frames-by-wine            wine draws the windows' frames and title bars itself, as Windows
 //                             does, rather than leaving them to an X window manager
 // Run as "window-probe.exe record-url FILE URL" it is the test prefix's http handler: it appends
@@ -26,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/window_layout.h"
+
 namespace {
 
 constexpr const char* kSettingsParent = "SOFTWARE\\Lumafort";
@@ -37,12 +42,33 @@ HWND ToHandle(const char* text) {
     return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(text, nullptr, 0)));
 }
 
+// A window's text on one line of the answer: a backslash, tab, carriage return and line feed
+// are written \\, \t, \r and \n.
 std::string TextOf(HWND window) {
     char text[1024] = {};
     DWORD_PTR length = 0;
     ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
-    return text;
+    std::string escaped;
+    for (const char* c = text; *c != '\0'; ++c) {
+        switch (*c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            default:
+                escaped += *c;
+        }
+    }
+    return escaped;
 }
 
 std::string ClassOf(HWND window) {
@@ -211,6 +237,34 @@ void FramesByWine() {
     }
 }
 
+void PrintRect(const lumafort::ElementRect& rect) {
+    std::printf("%d\t%d\t%d\t%d\n", rect.left, rect.top, rect.width, rect.height);
+}
+
+void PrintElement(const std::string& name) {
+    for (const auto& element : lumafort::kImageButtonElements) {
+        if (name == element.name) {
+            return PrintRect(element.rect);
+        }
+    }
+    for (const auto& element : lumafort::kEditFieldElements) {
+        if (name == element.name) {
+            return PrintRect(element.rect);
+        }
+    }
+    for (const auto& element : lumafort::kMainWebLinkElements) {
+        if (name == element.name) {
+            return PrintRect(element.rect);
+        }
+    }
+    for (const auto& entry : lumafort::kTrayMenuEntries) {
+        const char* key = entry.caption != nullptr ? std::strchr(entry.caption, '&') : nullptr;
+        if (name == entry.name && key != nullptr) {
+            std::printf("menu\t%c\n", key[1]);
+        }
+    }
+}
+
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -245,6 +299,8 @@ void Run(const std::vector<std::string>& words) {
         SetUrlHandler(words[1]);
     } else if (command == "remove-url-handler") {
         RemoveUrlHandler();
+    } else if (command == "element" && words.size() == 2) {
+        PrintElement(words[1]);
     } else if (command == "frames-by-wine") {
         FramesByWine();
     } else {

@@ -40,6 +40,7 @@ BUTTONS = {
 FIELDS = {"hostname": (179, 184, 118, 15), "password": (179, 211, 118, 15)}
 ABOUT_SERVICE_LINK = (74, 22, 112, 42)
 ABOUT_OK = (163, 304, 75, 25)
+SPLASH_MAKER_LINK_SPOT = (80, 160)  # in the maker's link area, beside the cover-up
 BACKGROUND_SPOT = (20, 270)  # plain background, away from every element
 
 WM_CLOSE = 16
@@ -72,6 +73,20 @@ def centre(rect):
     return left + width // 2, top + height // 2
 
 
+def probe_text(text):
+    """A text as the probe writes it, with \\, \t, \r and \n read back."""
+    escapes = {"\\": "\\", "t": "\t", "r": "\r", "n": "\n"}
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text) and text[i + 1] in escapes:
+            out.append(escapes[text[i + 1]])
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
 class Window:
     def __init__(self, fields):
         self.handle = int(fields[0])
@@ -81,7 +96,7 @@ class Window:
         self.ex_style = int(fields[4])
         self.left, self.top, self.right, self.bottom = (int(v) for v in fields[5:9])
         self.client_width, self.client_height = int(fields[9]), int(fields[10])
-        self.title = fields[11] if len(fields) > 11 else ""
+        self.title = probe_text(fields[11]) if len(fields) > 11 else ""
 
     @property
     def width(self):
@@ -97,7 +112,7 @@ class Child:
         self.class_name = fields[0]
         self.visible = fields[1] == "1"
         self.rect = tuple(int(v) for v in fields[2:6])
-        self.text = fields[6] if len(fields) > 6 else ""
+        self.text = probe_text(fields[6]) if len(fields) > 6 else ""
 
 
 class Probe:
@@ -186,8 +201,18 @@ def xdotool(*words):
     subprocess.run(["xdotool", *[str(w) for w in words]], check=True)
 
 
+DOUBLE_CLICK_S = 0.6  # longer than the double-click time: the next click is one of its own
+last_click = {"at": None, "time": 0.0}
+
+
 def click_at(window, point, button=1):
-    xdotool("mousemove", window.left + point[0], window.top + point[1], "click", button)
+    """A click as a user makes it; a second click on the same spot comes only after the
+    double-click time, since two in a row would make a double-click."""
+    at = (window.left + point[0], window.top + point[1])
+    if last_click["at"] == at:
+        time.sleep(max(0.0, last_click["time"] + DOUBLE_CLICK_S - time.monotonic()))
+    xdotool("mousemove", at[0], at[1], "click", button)
+    last_click.update(at=at, time=time.monotonic())
 
 
 def focus_x_window_under_pointer():
@@ -287,7 +312,7 @@ class Scenario(unittest.TestCase):
 
     def focused_text(self):
         focus = self.probe.ask("focus", self.main_window().handle)
-        return focus[0][1] if focus and len(focus[0]) > 1 else None
+        return probe_text(focus[0][1]) if focus and len(focus[0]) > 1 else None
 
     def open_tray_menu(self):
         """Opens the tray menu as a right press on the icon does; it opens at the pointer."""
@@ -317,6 +342,9 @@ class NormalStart(Scenario):
                             ((98 + 67, 177 + 12), skin_pixel("coverup", (67, 12)))])
         self.assertEqual((splash.client_width, splash.client_height), (400, 300))
         self.assertEqual((splash.width, splash.height), (400, 300), "the splash has no frame")
+        # The splash's links are off: a click on the maker's link opens nothing (the about
+        # window's scenario below finds no such address opened).
+        click_at(splash, SPLASH_MAKER_LINK_SPOT)
         self.assertTrue(splash.ex_style & 0x8, "the splash stays on top")
         main = wait_until(lambda: self.probe.visible("TMainAppForm"), "the main window")[0]
         self.assertEqual((main.width, main.height), (350, 289))
@@ -428,6 +456,7 @@ class NormalStart(Scenario):
         wait_until(lambda: "http://www.nodara.example" in read_opened_urls(),
                    "the service's web site to be opened")
         self.assertTrue(self.probe.visible("TAboutForm"), "a link leaves the window open")
+        self.assertNotIn("www.lumafort.example", read_opened_urls(), "the splash's link is off")
         xdotool("mousemove", client[0] + centre(ABOUT_OK)[0], client[1] + centre(ABOUT_OK)[1],
                 "click", 1)
         wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close")
@@ -496,6 +525,214 @@ class StartHidden(Scenario):
         self.assertEqual(self.program.exit_code(), 0)
 
 
+class SharedScenarios(Scenario):
+    """The window scenarios of tests/scenarios, which every window program plays alike: the same
+    status messages in the same order and the same stored settings."""
+
+    BOX_ANSWERS = {"OK": 1, "Yes": 6, "No": 7}
+
+    def play(self, path):
+        self.expected = []
+        self.verified = 0
+        with open(path, encoding="utf-8") as scenario:
+            lines = [(number, line.rstrip("\n")) for number, line in enumerate(scenario, 1)]
+        for number, line in lines:
+            if not line.strip() or line.startswith("#"):
+                continue
+            verb, _, rest = line.partition(" ")
+            if verb == "message":
+                self.expected.append(unescape(rest))
+                continue
+            try:
+                self.check_messages()
+                getattr(self, "step_" + verb.replace("-", "_"))(rest)
+            except AssertionError as failure:
+                raise AssertionError("%s:%d: %s: %s" % (os.path.basename(path), number, line,
+                                                         failure)) from None
+        if self.program is not None and self.program.running():
+            self.check_messages()
+
+    def tearDown(self):
+        if self.program is not None:
+            self.program.stop()
+            type(self).program = None
+
+    # Messages
+
+    def check_messages(self):
+        """Before a step: the messages logged so far are exactly those expected so far."""
+        if self.verified == len(self.expected):
+            return
+        wait_until(lambda: self.logged_messages() == self.expected, "the status messages",
+                   lambda: "logged %r, expected %r" % (self.logged_messages(), self.expected))
+        self.verified = len(self.expected)
+
+    def press_scroll(self, button):
+        left, top, width, height = self.element_rect(button)
+        point = (left + width // 2) | ((top + height // 2) << 16)
+        main = self.main_window()
+        self.probe.post(main, 0x201, 1, point)  # WM_LBUTTONDOWN
+        self.probe.post(main, 0x202, 0, point)  # WM_LBUTTONUP
+
+    def scrolled(self, button, lines):
+        """Presses an arrow of the status box (by its window messages, so that it works while
+        the window is hidden too); the visible lines after it, or None when they stay."""
+        self.press_scroll(button)
+        try:
+            return wait_until(lambda: self.status_lines() != lines and self.status_lines(),
+                              "the status box to scroll", timeout=1.5)
+        except AssertionError:
+            return None
+
+    def logged_messages(self):
+        """Every message in the status box, read by scrolling from its first line to its last,
+        its time stamps normalised."""
+        lines = self.status_lines()
+        while True:
+            higher = self.scrolled("Image_ScrollUpButton", lines)
+            if higher is None:
+                break
+            lines = higher
+        display = [lines[0]]
+        while any(lines[1:]):
+            lower = self.scrolled("Image_ScrollDownButton", lines)
+            if lower is None:
+                display.extend(line for line in lines[1:] if line)
+                break
+            lines = lower
+            display.append(lines[0])
+        messages = []
+        for line in display:
+            if line.startswith(" ") and messages:
+                messages[-1] += line
+            else:
+                messages.append(line)
+        if messages == [""]:
+            return []
+        return [normalise_time_stamp(message) for message in messages]
+
+    # Steps
+
+    def element_rect(self, name):
+        found = self.probe.ask("element", name)
+        self.assertTrue(found and found[0][0] != "menu", "no element " + name)
+        return tuple(int(v) for v in found[0])
+
+    def step_start(self, rest):
+        self.probe.ask("clear-registry")
+        type(self).program = Program(*rest.split())
+        if "/h" in rest.split() or "-h" in rest.split():
+            wait_until(lambda: self.probe.top("TMainAppForm"), "the main window")
+            return
+        wait_until(lambda: self.probe.visible("TAboutForm"), "the splash")
+        wait_until(lambda: not self.probe.top("TAboutForm"), "the splash to close by itself")
+
+    def step_click(self, name):
+        click_at(self.main_window(), centre(self.element_rect(name)))
+
+    def select_field(self, name):
+        click_at(self.main_window(), centre(self.element_rect(name)))
+        focus_x_window_under_pointer()
+        xdotool("key", "End", "shift+Home", "BackSpace")
+
+    def field_text(self, name):
+        index = ["Edit_Username", "Edit_Password", "Edit_UpdateInterval"].index(name)
+        return self.field_texts()[index]
+
+    def step_erase(self, name):
+        def erased():
+            self.select_field(name)
+            return self.field_text(name) == ""
+
+        wait_until(erased, "the erased " + name)
+
+    def step_type(self, rest):
+        name, _, text = rest.partition(" ")
+
+        def typed():
+            self.select_field(name)
+            xdotool("type", "--delay", 30, text)
+            xdotool("key", "Home")
+            try:
+                return wait_until(lambda: self.field_text(name) == text, "the text", timeout=3)
+            except AssertionError:
+                return False
+
+        wait_until(typed, "the typed " + name, lambda: repr(self.field_texts()), timeout=15)
+
+    def step_tray(self, name):
+        found = self.probe.ask("element", name)
+        self.assertTrue(found and found[0][0] == "menu", "no tray menu item " + name)
+        self.press_in_menu(self.open_tray_menu(), found[0][1])
+
+    def step_box(self, rest):
+        answer, _, announced = rest.partition(" ")
+        caption, _, text = (part.strip() for part in announced.partition("|"))
+        box = wait_until(lambda: self.probe.visible("#32770"), "the message box " + caption)[0]
+        self.assertEqual(box.title, caption)
+        texts = [c.text for c in self.probe.children(box) if c.class_name == "Static"]
+        self.assertIn(unescape(text), [t.replace("\r\n", "\n") for t in texts])
+        self.probe.post(box, 0x111, self.BOX_ANSWERS[answer], 0)  # WM_COMMAND
+        wait_until(lambda: not [w for w in self.probe.top("#32770") if w.handle == box.handle],
+                   "the message box to close")
+
+    def step_expect_shown(self, rest):
+        shown = rest.strip() == "yes"
+        wait_until(lambda: self.main_window().visible == shown, "the window shown: " + rest)
+
+    def step_expect_field(self, rest):
+        name, _, text = rest.partition(" ")
+        wait_until(lambda: self.field_text(name) == unescape(text), name + " to hold " + text,
+                   lambda: "it holds %r" % self.field_text(name))
+
+    def step_stored(self, rest):
+        name, kind, *pairs = rest.split()
+        wanted = (REGISTRY_TYPES[kind], bytes.fromhex("".join(pairs)))
+        wait_until(lambda: self.probe.registry().get(name) == wanted, "the stored " + name,
+                   lambda: "it is %r" % (self.probe.registry().get(name),))
+
+    def step_stored_length(self, rest):
+        name, kind, length = rest.split()
+        wait_until(lambda: self.probe.registry().get(name, (0, b""))[0] == REGISTRY_TYPES[kind]
+                   and len(self.probe.registry()[name][1]) == int(length), "the stored " + name)
+
+    def step_expect_ended(self, _):
+        self.assertEqual(self.program.exit_code(), 0)
+
+
+REGISTRY_TYPES = {"REG_SZ": 1, "REG_BINARY": 3, "REG_DWORD": 4}
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text) and text[i + 1] in "n\\":
+            out.append("\n" if text[i + 1] == "n" else "\\")
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def normalise_time_stamp(message):
+    cuts = [message.find(marker) + len(marker) for marker in ("at: ", "Time: ")
+            if marker in message]
+    return message[:min(cuts)] + "<time>" if cuts else message
+
+
+def add_shared_scenarios():
+    """One test per scenario file; none while the folder holds none."""
+    folder = ARGS.scenarios
+    names = sorted(f for f in os.listdir(folder) if f.endswith(".scenario")) \
+        if os.path.isdir(folder) else []
+    for name in names:
+        path = os.path.join(folder, name)
+        setattr(SharedScenarios, "test_" + name[:-len(".scenario")],
+                lambda self, path=path: self.play(path))
+    return bool(names)
+
+
 def read_opened_urls():
     try:
         with open(ARGS.url_record, encoding="latin-1") as record:
@@ -530,7 +767,8 @@ class VirtualDisplay:
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("program", "probe", "wine-run", "server-dir", "skin", "screenshots"):
+    for name in ("program", "probe", "wine-run", "server-dir", "skin", "screenshots",
+                 "scenarios"):
         parser.add_argument("--" + name, required=True)
     arguments, rest = parser.parse_known_args()
     return arguments, rest
@@ -555,7 +793,10 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        for case in (NormalStart, StartHidden):
+        cases = [NormalStart, StartHidden]
+        if add_shared_scenarios():
+            cases.append(SharedScenarios)
+        for case in cases:
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
         return 0 if result.wasSuccessful() else 1
