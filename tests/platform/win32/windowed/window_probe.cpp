@@ -11,10 +11,13 @@
 //   tray HANDLE               1 while the window has a tray icon (uID 0), else 0
 //   registry                  the values of the settings key: name, type, bytes in hex
 //   clear-registry            deletes the settings key
+//   store-dword NAME VALUE    stores a number as the settings value NAME
 //   url-handler FILE          makes this program the http handler, recording into FILE
 //   remove-url-handler        gives http back to the prefix's own handler
 //   element NAME              where an element of the main window's table lies: its left, top,
 //                             width and height; for a tray menu item "menu" and its access key
+//   version FILE              the version block of a program file: file and product version,
+//                             then name and value of each string
 //   frames-by-wine            wine draws the windows' frames and title bars itself, as Windows
 //                             does, rather than leaving them to an X window manager
 // Run as "window-probe.exe record-url FILE URL" it is the test prefix's http handler: it appends
@@ -181,6 +184,16 @@ void PrintRegistry() {
     ::RegCloseKey(key);
 }
 
+void StoreDword(const std::string& name, DWORD value) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0,
+                          KEY_WRITE | kSettingsView, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        ::RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                         sizeof value);
+        ::RegCloseKey(key);
+    }
+}
+
 void ClearRegistry() {
     HKEY parent = nullptr;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsParent, 0, KEY_ALL_ACCESS | kSettingsView,
@@ -265,6 +278,34 @@ void PrintElement(const std::string& name) {
     }
 }
 
+void PrintVersion(const std::string& file) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(file.c_str(), &ignored);
+    std::vector<char> block(size);
+    if (size == 0 || !::GetFileVersionInfoA(file.c_str(), 0, size, block.data())) {
+        return;
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length)) {
+        std::printf("FileVersion\t%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16,
+                    fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16,
+                    fixed->dwFileVersionLS & 0xFFFF);
+        std::printf("ProductVersion\t%lu.%lu.%lu.%lu\n", fixed->dwProductVersionMS >> 16,
+                    fixed->dwProductVersionMS & 0xFFFF, fixed->dwProductVersionLS >> 16,
+                    fixed->dwProductVersionLS & 0xFFFF);
+    }
+    for (const char* name : {"CompanyName", "FileDescription", "LegalCopyright", "ProductName",
+                             "FileVersion", "ProductVersion"}) {
+        char* value = nullptr;
+        const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+        if (::VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&value),
+                             &length)) {
+            std::printf("String%s\t%s\n", name, value);
+        }
+    }
+}
+
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -295,12 +336,16 @@ void Run(const std::vector<std::string>& words) {
         PrintRegistry();
     } else if (command == "clear-registry") {
         ClearRegistry();
+    } else if (command == "store-dword" && words.size() == 3) {
+        StoreDword(words[1], static_cast<DWORD>(std::strtoul(words[2].c_str(), nullptr, 0)));
     } else if (command == "url-handler" && words.size() == 2) {
         SetUrlHandler(words[1]);
     } else if (command == "remove-url-handler") {
         RemoveUrlHandler();
     } else if (command == "element" && words.size() == 2) {
         PrintElement(words[1]);
+    } else if (command == "version" && words.size() == 2) {
+        PrintVersion(words[1]);
     } else if (command == "frames-by-wine") {
         FramesByWine();
     } else {

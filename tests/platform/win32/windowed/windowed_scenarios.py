@@ -49,6 +49,7 @@ WM_ENDSESSION = 22
 TRAY_CALLBACK = 1125
 WM_LBUTTONDBLCLK = 515
 WM_RBUTTONDOWN = 516
+WM_COMMAND = 0x111
 WM_KEYDOWN = 0x100
 WM_CHAR = 0x102
 VK_ESCAPE = 0x1B
@@ -327,6 +328,37 @@ class Scenario(unittest.TestCase):
             self.probe.post(menu, WM_CHAR, ord(key), 0)
 
 
+class ProgramFile(Scenario):
+    """lumafort-dns.exe as it ships: one file, at most 1 MB, needing only the system's DLLs."""
+
+    SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "iphlpapi.dll", "kernel32.dll",
+                   "msvcrt.dll", "shell32.dll", "snmpapi.dll", "user32.dll", "wininet.dll",
+                   "ws2_32.dll"}
+
+    def headers(self):
+        return subprocess.run([ARGS.objdump, "-x", ARGS.release_program], check=True,
+                              stdout=subprocess.PIPE, encoding="latin-1").stdout
+
+    def test_small_stripped_gui_program_of_system_dlls(self):
+        self.assertLessEqual(os.path.getsize(ARGS.release_program), 1024 * 1024)
+        headers = self.headers()
+        self.assertIn("(Windows GUI)", headers)
+        dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines()
+                if "DLL Name:" in line}
+        self.assertTrue(dlls <= self.SYSTEM_DLLS, dlls - self.SYSTEM_DLLS)
+        self.assertNotIn(".debug_", headers)
+        self.assertIn("no symbols", headers.split("SYMBOL TABLE:")[-1])
+
+    def test_version_block(self):
+        block = dict(self.probe.ask("version", to_wine_path(ARGS.release_program)))
+        version = ARGS.version + ".0"
+        self.assertEqual(block.get("FileVersion"), version)
+        self.assertEqual(block.get("ProductVersion"), version)
+        self.assertEqual(block.get("StringCompanyName"), "Lumafort")
+        self.assertEqual(block.get("StringProductName"), TITLE)
+        self.assertIn("Lumafort", block.get("StringLegalCopyright", ""))
+
+
 class NormalStart(Scenario):
     """A start without stored settings: splash, settings, updates, about, tray and Exit."""
 
@@ -525,6 +557,33 @@ class StartHidden(Scenario):
         self.assertEqual(self.program.exit_code(), 0)
 
 
+class BrokenSettings(Scenario):
+    """A stored value of the wrong type: the start-up update's error shows in the error box, and
+    the program goes on."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.probe.ask("clear-registry")
+        cls.probe.ask("store-dword", "Hostname", 1)
+        cls.program = Program("/h")
+
+    def test_error_box_and_the_program_goes_on(self):
+        box = wait_until(lambda: self.probe.visible("#32770"), "the error box")[0]
+        self.assertEqual(box.title, TITLE)
+        texts = [c.text for c in self.probe.children(box) if c.class_name == "Static"]
+        # The text ends in a quote, whose code lies below the full stop's: no full stop.
+        self.assertIn("Invalid data type for 'Hostname'", texts)
+        self.probe.post(box, WM_COMMAND, 1, 0)
+        wait_until(lambda: not self.probe.visible("#32770"), "the error box to close")
+        self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK)
+        wait_until(lambda: self.main_window().visible, "the window to open")
+        self.assertTrue(self.program.running())
+        self.assertTrue(self.status_text().startswith(STARTED), self.status_text())
+        self.probe.ask("clear-registry")
+        self.probe.post(self.main_window(), WM_ENDSESSION, 1, 0)
+        self.assertEqual(self.program.exit_code(), 0)
+
+
 class SharedScenarios(Scenario):
     """The window scenarios of tests/scenarios, which every window program plays alike: the same
     status messages in the same order and the same stored settings."""
@@ -672,7 +731,7 @@ class SharedScenarios(Scenario):
         self.assertEqual(box.title, caption)
         texts = [c.text for c in self.probe.children(box) if c.class_name == "Static"]
         self.assertIn(unescape(text), [t.replace("\r\n", "\n") for t in texts])
-        self.probe.post(box, 0x111, self.BOX_ANSWERS[answer], 0)  # WM_COMMAND
+        self.probe.post(box, WM_COMMAND, self.BOX_ANSWERS[answer], 0)
         wait_until(lambda: not [w for w in self.probe.top("#32770") if w.handle == box.handle],
                    "the message box to close")
 
@@ -767,8 +826,8 @@ class VirtualDisplay:
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("program", "probe", "wine-run", "server-dir", "skin", "screenshots",
-                 "scenarios"):
+    for name in ("program", "release-program", "objdump", "version", "probe", "wine-run",
+                 "server-dir", "skin", "screenshots", "scenarios"):
         parser.add_argument("--" + name, required=True)
     arguments, rest = parser.parse_known_args()
     return arguments, rest
@@ -793,7 +852,7 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [NormalStart, StartHidden]
+        cases = [ProgramFile, NormalStart, StartHidden, BrokenSettings]
         if add_shared_scenarios():
             cases.append(SharedScenarios)
         for case in cases:
