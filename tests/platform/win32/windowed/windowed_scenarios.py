@@ -171,7 +171,13 @@ class Program:
         ports = read_server_ports()
         env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT=str(ports[0]),
                    LUMAFORT_TEST_ALT_PORT=str(ports[1]))
-        self.process = subprocess.Popen([ARGS.wine_run, ARGS.program, *parameters], env=env)
+        self.output = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([ARGS.wine_run, ARGS.program, *parameters], env=env,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+
+    def output_text(self):
+        self.output.seek(0)
+        return self.output.read().decode("latin-1")
 
     def exit_code(self, timeout=WAIT_S):
         return self.process.wait(timeout=timeout)
@@ -281,6 +287,13 @@ class Scenario(unittest.TestCase):
         if cls.program is not None:
             cls.program.stop()
 
+    def describe(self):
+        """What is on the screen, for a failure's message."""
+        shown = {name: [(w.title, w.visible) for w in self.probe.top(name)]
+                 for name in ("TMainAppForm", "TAboutForm", "#32770")}
+        state = "runs" if self.program.running() else "ended with %d" % self.program.exit_code()
+        return "the program %s, saying %r; windows %r" % (state, self.program.output_text(), shown)
+
     def main_window(self):
         windows = self.probe.top("TMainAppForm")
         self.assertEqual(len(windows), 1)
@@ -318,7 +331,8 @@ class Scenario(unittest.TestCase):
     def open_tray_menu(self):
         """Opens the tray menu as a right press on the icon does; it opens at the pointer."""
         self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_RBUTTONDOWN)
-        return wait_until(lambda: self.probe.visible("#32768"), "the tray menu")[0]
+        return wait_until(lambda: [m for m in self.probe.visible("#32768") if m.height > 0],
+                          "the tray menu")[0]
 
     def press_in_menu(self, menu, key):
         """A key pressed while the menu tracks: its access key chooses an item."""
@@ -368,7 +382,8 @@ class NormalStart(Scenario):
         cls.program = Program()
 
     def test_01_window_and_splash_show_centred(self):
-        splash = wait_until(lambda: self.probe.visible("TAboutForm"), "the splash")[0]
+        splash = wait_until(lambda: self.probe.visible("TAboutForm"), "the splash",
+                            self.describe)[0]
         screenshot_showing(splash, "windows-splash.png",
                            [((40, 250), skin_pixel("about", (40, 250))),
                             ((98 + 67, 177 + 12), skin_pixel("coverup", (67, 12)))])
@@ -847,6 +862,9 @@ def main():
     probe = Probe()
     Scenario.probe = probe
     try:
+        # The session's desktop (wine's explorer, with its tray) starts with the first program
+        # that asks for a window.
+        wait_until(lambda: probe.top("Shell_TrayWnd"), "wine's desktop", timeout=60)
         probe.ask("frames-by-wine")
         probe.ask("url-handler", to_wine_path(ARGS.url_record))
         suite = unittest.TestSuite()
@@ -860,6 +878,8 @@ def main():
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
         return 0 if result.wasSuccessful() else 1
     finally:
+        # The prefix is shared with the other Windows tests: no settings stay behind.
+        probe.ask("clear-registry")
         probe.ask("remove-url-handler")
         probe.close()
         display.stop()
