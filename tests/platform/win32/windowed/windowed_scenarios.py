@@ -564,7 +564,17 @@ class StartHidden(Scenario):
         wait_until(updated, "the start-up update with the stored settings")
         self.assertTrue(self.probe.has_tray_icon(self.main_window()))
 
-    def test_2_session_end_hides_and_exits(self):
+    def test_2_about_from_the_tray_while_hidden(self):
+        self.press_in_menu(self.open_tray_menu(), "a")
+        about = wait_until(lambda: self.probe.visible("TAboutForm"), "the about window")[0]
+        self.assertEqual(((about.left + about.right) // 2, (about.top + about.bottom) // 2),
+                         (1024 // 2, 768 // 2), "centred on the screen")
+        self.assertTrue(about.ex_style & 0x8, "on top of other windows")
+        self.assertFalse(self.main_window().visible)
+        self.probe.post(about, WM_COMMAND, 1, 0)
+        wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close")
+
+    def test_3_session_end_hides_and_exits(self):
         main = self.main_window()
         self.assertEqual(self.probe.send(main, WM_QUERYENDSESSION), 1)
         self.assertFalse(self.main_window().visible)
