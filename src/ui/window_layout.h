@@ -111,11 +111,12 @@ struct LabelElement {
     int left;
     int top;
     const char* hint;
+    int initialBlanks;  // the label's text until the model first writes it
 };
 inline constexpr int kLabelHeightPx = 13;
 inline constexpr std::array<LabelElement, 2> kLabelElements = {{
-    {WindowLabel::LastUpdateTime, "Label_LastUpdateTime", 48, 153, "Last update time"},
-    {WindowLabel::TimeToUpdate, "Label_TimeToUpdate", 204, 153, "Time until next update"},
+    {WindowLabel::LastUpdateTime, "Label_LastUpdateTime", 48, 153, "Last update time", 46},
+    {WindowLabel::TimeToUpdate, "Label_TimeToUpdate", 204, 153, "Time until next update", 32},
 }};
 
 // The status box: its hit area, its four lines, the slider's track and thumb.
@@ -140,19 +141,20 @@ struct TrayMenuEntry {
     TrayMenuItem item;
     const char* caption;  // nullptr: a separator
     bool inWeblinks;
+    const char* name;
 };
 inline constexpr std::array<TrayMenuEntry, 11> kTrayMenuEntries = {{
-    {TrayMenuItem::Open, "&Open", false},
-    {TrayMenuItem::Refresh, "&Refresh", false},
-    {TrayMenuItem::Line3, nullptr, false},
-    {TrayMenuItem::Weblinks, "Weblinks", false},
-    {TrayMenuItem::GotoLumafort, kMakerWebAddress, true},
-    {TrayMenuItem::GotoNodara, kServiceWebAddress, true},
-    {TrayMenuItem::About, "&About", false},
-    {TrayMenuItem::Line1, nullptr, false},
-    {TrayMenuItem::Hide, "&Hide", false},
-    {TrayMenuItem::Line2, nullptr, false},
-    {TrayMenuItem::Exit, "&Exit", false},
+    {TrayMenuItem::Open, "&Open", false, "Popup_Open"},
+    {TrayMenuItem::Refresh, "&Refresh", false, "Popup_Refresh"},
+    {TrayMenuItem::Line3, nullptr, false, "Popup_Line3"},
+    {TrayMenuItem::Weblinks, "Weblinks", false, "Popup_Weblinks"},
+    {TrayMenuItem::GotoLumafort, kMakerWebAddress, true, "Popup_GotoLumafort"},
+    {TrayMenuItem::GotoNodara, kServiceWebAddress, true, "Popup_GotoNodara"},
+    {TrayMenuItem::About, "&About", false, "Popup_About"},
+    {TrayMenuItem::Line1, nullptr, false, "Popup_Line1"},
+    {TrayMenuItem::Hide, "&Hide", false, "Popup_Hide"},
+    {TrayMenuItem::Line2, nullptr, false, "Popup_Line2"},
+    {TrayMenuItem::Exit, "&Exit", false, "Popup_Exit"},
 }};
 
 // The about window: the picture, the two link hot areas, the splash's cover-up and the OK button.
@@ -163,6 +165,19 @@ inline constexpr std::array<WebLinkElement, 2> kAboutWebLinkElements = {{
 inline constexpr ElementRect kAboutCoverupRect = {98, 177, 134, 25};
 inline constexpr ElementRect kAboutOkButtonRect = {163, 304, 75, 25};
 inline constexpr const char* kAboutOkCaption = "OK";
+
+// The window's timers: the splash opens right after the message loop starts, the start-up update
+// runs a second after creation, and the countdown ticks every second.
+constexpr int TimerPeriodMs(WindowTimer timer) {
+    switch (timer) {
+        case WindowTimer::Splash:
+            return 10;
+        case WindowTimer::InitialUpdate:
+        case WindowTimer::UpdateTime:
+            return 1000;
+    }
+    return 0;
+}
 
 // Names of the skin's pictures, as the resources and files that hold them are named.
 inline constexpr const char* kBackgroundPictureName = "background";
