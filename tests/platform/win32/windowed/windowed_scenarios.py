@@ -345,9 +345,9 @@ class Scenario(unittest.TestCase):
 class ProgramFile(Scenario):
     """lumafort-dns.exe as it ships: one file, at most 1 MB, needing only the system's DLLs."""
 
-    SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "iphlpapi.dll", "kernel32.dll",
-                   "msvcrt.dll", "shell32.dll", "snmpapi.dll", "user32.dll", "wininet.dll",
-                   "ws2_32.dll"}
+    SYSTEM_DLLS = {"advapi32.dll", "bcrypt.dll", "comctl32.dll", "gdi32.dll", "iphlpapi.dll",
+                   "kernel32.dll", "msvcrt.dll", "shell32.dll", "snmpapi.dll", "user32.dll",
+                   "wininet.dll", "ws2_32.dll"}
 
     def headers(self):
         return subprocess.run([ARGS.objdump, "-x", ARGS.release_program], check=True,
