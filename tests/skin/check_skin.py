@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Checks the committed skin: every picture the window tables name exists with its element's size,
+8 bits per pixel and a palette of at most 256 colours; the icon holds 16x16 and 32x32 256-colour
+BMP-style images; and the drawing script reproduces every committed file byte for byte."""
+
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SKIN = os.path.join(REPO, "src", "platform", "skin")
+LAYOUT = os.path.join(REPO, "src", "ui", "window_layout.h")
+SCRIPT = os.path.join(REPO, "tools", "skin", "draw_skin.py")
+ABOUT_SIZE = (400, 300)
+DESKTOP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def layout_source():
+    with open(LAYOUT, encoding="utf-8") as f:
+        return f.read()
+
+
+def snake(camel):
+    return re.sub(r"(?<!^)([A-Z])", r"_\1", camel).lower()
+
+
+def button_sizes(source):
+    """Button picture prefix (refresh, scroll_up, ...) to the button's width and height."""
+    found = re.findall(r'"Image_(\w+)Button",\s*\{\s*\d+,\s*\d+,\s*(\d+),\s*(\d+)\s*\}', source)
+    return {snake(name): (int(w), int(h)) for name, w, h in found}
+
+
+def picture_names(source):
+    body = re.search(r"PictureName\(Picture picture\).*?\{(.*?)\};", source, re.S).group(1)
+    return re.findall(r'"(\w+)"', body)
+
+
+def expected_sizes():
+    """Every .bmp of the skin and its size, as the window tables give them."""
+    source = layout_source()
+    buttons = button_sizes(source)
+
+    def constant(name):
+        return int(re.search(r"%s = (\d+);" % name, source).group(1))
+
+    coverup = re.search(r"kAboutCoverupRect = \{\d+, \d+, (\d+), (\d+)\}", source)
+    sizes = {
+        "background": (constant("kMainClientWidthPx"), constant("kMainClientHeightPx")),
+        "slider": (constant("kSliderSizePx"),) * 2,
+        "about": ABOUT_SIZE,
+        "coverup": (int(coverup.group(1)), int(coverup.group(2))),
+    }
+    for name in picture_names(source):
+        owner = max((b for b in buttons if name.startswith(b + "_")), key=len)
+        sizes[name] = buttons[owner]
+    return sizes
+
+
+def bmp_facts(data):
+    """Width, height, bits per pixel, compression, palette length and pixel indices of a BMP."""
+    magic, file_size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
+    (header_size, width, height, planes, bits, compression, _, _, _, used,
+     _) = struct.unpack_from("<IiiHHIIiiII", data, 14)
+    assert magic == b"BM" and header_size == 40 and planes == 1, "not a BITMAPINFOHEADER bitmap"
+    assert file_size == len(data), "file size field %d, file %d" % (file_size, len(data))
+    colours = used or (1 << bits if bits <= 8 else 0)
+    assert offset == 14 + 40 + 4 * colours, "pixel data does not follow the palette"
+    stride = (abs(width) * bits + 31) // 32 * 4
+    assert len(data) - offset == stride * abs(height), "pixel data has the wrong length"
+    pixels = bytearray()
+    for row in range(abs(height)):
+        start = offset + row * stride
+        pixels += data[start:start + abs(width)]
+    return width, height, bits, compression, colours, pixels
+
+
+class PictureTest(unittest.TestCase):
+    def test_every_bitmap_has_its_elements_size_and_a_256_colour_palette(self):
+        sizes = expected_sizes()
+        self.assertIn("alt_port_checked_on", sizes)
+        self.assertEqual(sizes["interval_down_on"], (21, 13))
+        for name, (width, height) in sorted(sizes.items()):
+            with self.subTest(picture=name):
+                data = read(os.path.join(SKIN, name + ".bmp"))
+                w, h, bits, compression, colours, pixels = bmp_facts(data)
+                self.assertEqual((w, h), (width, height))
+                self.assertEqual((bits, compression), (8, 0))
+                self.assertLessEqual(colours, 256)
+                self.assertLess(max(pixels), colours, "a pixel points past the palette")
+
+    def test_no_stray_bitmaps(self):
+        names = {f[:-4] for f in os.listdir(SKIN) if f.endswith(".bmp")}
+        self.assertEqual(names, set(expected_sizes()))
+
+    def test_icon_holds_16_and_32_pixel_256_colour_bitmap_images(self):
+        data = read(os.path.join(SKIN, "icon.ico"))
+        reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+        self.assertEqual((reserved, kind), (0, 1))
+        found = set()
+        for i in range(count):
+            w, h, palette, _, planes, bits, length, offset = struct.unpack_from(
+                "<BBBBHHII", data, 6 + 16 * i)
+            image = data[offset:offset + length]
+            self.assertEqual(len(image), length, "entry runs past the end of the file")
+            self.assertNotEqual(image[:4], b"\x89PNG", "PNG entries do not load everywhere")
+            header = struct.unpack_from("<IiiHHI", image, 0)
+            self.assertEqual(header, (40, w, 2 * h, 1, 8, 0))
+            stride, mask_stride = (w + 3) // 4 * 4, (w + 31) // 32 * 4
+            self.assertEqual(length, 40 + 4 * 256 + (stride + mask_stride) * h)
+            self.assertEqual((palette, planes, bits), (0, 1, 8))
+            found.add((w, h))
+        self.assertEqual(found, {(16, 16), (32, 32)})
+
+    def test_desktop_icons_have_their_folders_size(self):
+        for size in DESKTOP_ICON_SIZES:
+            with self.subTest(size=size):
+                path = os.path.join(SKIN, "icons", "%dx%d" % (size, size), "apps",
+                                    "lumafort-dns.png")
+                data = read(path)
+                self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+                self.assertEqual(struct.unpack_from(">II", data, 16), (size, size))
+        svg = read(os.path.join(SKIN, "icons", "scalable", "apps", "lumafort-dns.svg"))
+        self.assertIn(b"<svg", svg)
+
+
+class ReproductionTest(unittest.TestCase):
+    def test_script_reproduces_every_committed_file(self):
+        try:
+            import PIL  # noqa: F401
+        except ImportError:
+            self.skipTest("Pillow (Debian package python3-pil) is missing: the committed pictures "
+                          "were not compared with the drawing script's output")
+        with tempfile.TemporaryDirectory() as out:
+            subprocess.run([sys.executable, SCRIPT, "--out", out], check=True)
+            drawn, committed = files_under(out), files_under(SKIN)
+            self.assertEqual(sorted(drawn), sorted(committed))
+            for path in sorted(drawn):
+                with self.subTest(file=path):
+                    self.assertTrue(read(os.path.join(out, path)) ==
+                                    read(os.path.join(SKIN, path)),
+                                    "run tools/skin/draw_skin.py and commit its output")
+
+
+def files_under(root):
+    found = []
+    for folder, _, names in os.walk(root):
+        found += [os.path.relpath(os.path.join(folder, n), root) for n in names]
+    return found
+
+
+if __name__ == "__main__":
+    unittest.main()
