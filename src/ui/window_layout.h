@@ -164,6 +164,19 @@ inline constexpr ElementRect kAboutCoverupRect = {98, 177, 134, 25};
 inline constexpr ElementRect kAboutOkButtonRect = {163, 304, 75, 25};
 inline constexpr const char* kAboutOkCaption = "OK";
 
+// The window's timers: the splash opens right after the message loop starts, the start-up update
+// runs a second after creation, and the countdown ticks every second.
+constexpr int TimerPeriodMs(WindowTimer timer) {
+    switch (timer) {
+        case WindowTimer::Splash:
+            return 10;
+        case WindowTimer::InitialUpdate:
+        case WindowTimer::UpdateTime:
+            return 1000;
+    }
+    return 0;
+}
+
 // Names of the skin's pictures, as the resources and files that hold them are named.
 inline constexpr const char* kBackgroundPictureName = "background";
 inline constexpr const char* kSliderPictureName = "slider";
