@@ -140,19 +140,20 @@ struct TrayMenuEntry {
     TrayMenuItem item;
     const char* caption;  // nullptr: a separator
     bool inWeblinks;
+    const char* name;
 };
 inline constexpr std::array<TrayMenuEntry, 11> kTrayMenuEntries = {{
-    {TrayMenuItem::Open, "&Open", false},
-    {TrayMenuItem::Refresh, "&Refresh", false},
-    {TrayMenuItem::Line3, nullptr, false},
-    {TrayMenuItem::Weblinks, "Weblinks", false},
-    {TrayMenuItem::GotoLumafort, kMakerWebAddress, true},
-    {TrayMenuItem::GotoNodara, kServiceWebAddress, true},
-    {TrayMenuItem::About, "&About", false},
-    {TrayMenuItem::Line1, nullptr, false},
-    {TrayMenuItem::Hide, "&Hide", false},
-    {TrayMenuItem::Line2, nullptr, false},
-    {TrayMenuItem::Exit, "&Exit", false},
+    {TrayMenuItem::Open, "&Open", false, "Popup_Open"},
+    {TrayMenuItem::Refresh, "&Refresh", false, "Popup_Refresh"},
+    {TrayMenuItem::Line3, nullptr, false, "Popup_Line3"},
+    {TrayMenuItem::Weblinks, "Weblinks", false, "Popup_Weblinks"},
+    {TrayMenuItem::GotoLumafort, kMakerWebAddress, true, "Popup_GotoLumafort"},
+    {TrayMenuItem::GotoNodara, kServiceWebAddress, true, "Popup_GotoNodara"},
+    {TrayMenuItem::About, "&About", false, "Popup_About"},
+    {TrayMenuItem::Line1, nullptr, false, "Popup_Line1"},
+    {TrayMenuItem::Hide, "&Hide", false, "Popup_Hide"},
+    {TrayMenuItem::Line2, nullptr, false, "Popup_Line2"},
+    {TrayMenuItem::Exit, "&Exit", false, "Popup_Exit"},
 }};
 
 // The about window: the picture, the two link hot areas, the splash's cover-up and the OK button.

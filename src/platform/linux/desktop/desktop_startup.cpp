@@ -2,6 +2,7 @@
 #include "platform/linux/desktop/desktop_startup.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 
 #include "platform/linux/desktop/main_window.h"
@@ -51,6 +52,8 @@ void DesktopStartup::CreateWindowsAndRunMessageLoop() {
         std::fprintf(stderr, "lumafort-dns: a second start cannot reach this one at %s\n",
                      socketPath_.c_str());
     }
+    // Before the loop runs (creation failed) the quit waits for it.
+    window.SetEndHandler([] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
     window.Create(parameters_);
     QApplication::exec();
 }

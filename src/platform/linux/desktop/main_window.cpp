@@ -235,6 +235,7 @@ void MainWindow::BuildTray() {
             connect(action, &QAction::triggered, this,
                     [this, item] { Run([this, item] { form_.RunCommand(item); }); });
         }
+        action->setObjectName(QString::fromLatin1(entry.name));
         trayActions_[static_cast<int>(entry.item)] = action;
     }
     SetMenuItemVisible(TrayMenuItem::Hide, false);
@@ -394,6 +395,10 @@ void MainWindow::ShowAboutForm(AboutMode mode) {
     AboutDialog dialog(DialogOwner(), mode,
                        [this](const std::function<void()>& event) { Run(event); });
     dialog.exec();
+    // The owner takes the keyboard back, also where no window manager hands it over.
+    if (isVisible()) {
+        activateWindow();
+    }
 }
 
 void MainWindow::ShowWindow() {
@@ -464,8 +469,9 @@ void MainWindow::RunCommandLine(const std::string& commandLine) {
 void MainWindow::EndProgram() {
     endRequested_ = true;
     hide();
-    // Before the loop runs (creation failed) the request waits for it.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    if (endHandler_) {
+        endHandler_();
+    }
 }
 
 int MainWindow::MeasureTextWidth(std::string_view text) {

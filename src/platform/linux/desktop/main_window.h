@@ -45,6 +45,9 @@ class MainWindow : public QWidget, private MainWindowView {
     void BringForward();
 
     bool EndRequested() const { return endRequested_; }
+    // What ends the program once the model asks for it (the message loop's quit); the window
+    // itself only hides.
+    void SetEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
 
     // For the scenario tests: the model, the widgets, and every status message as it is logged.
     TMainAppForm& Form() { return form_; }
@@ -125,6 +128,7 @@ class MainWindow : public QWidget, private MainWindowView {
     std::array<QAction*, 11> trayActions_{};
     std::array<QTimer, 3> timers_;
     std::function<void(std::string_view)> statusObserver_;
+    std::function<void()> endHandler_;
     bool centred_ = false;
     bool endRequested_ = false;
     bool sessionEnding_ = false;
