@@ -71,7 +71,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::Create(const std::vector<std::string>& parameters) {
     form_.FormCreate(parameters);
-    if (form_.StartHidden() && !endRequested_ && !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (form_.StartHidden() && !endRequested_ && !trayAvailable_()) {
         StayOpenWithoutTray();
     }
 }
@@ -388,14 +388,21 @@ void MainWindow::SetMenuItemVisible(TrayMenuItem item, bool visible) {
 }
 
 int MainWindow::ShowMessageBox(const std::string& text, const char* caption, unsigned style) {
-    return ShowStyledMessageBox(DialogOwner(), text, caption, style);
+    const int answer = ShowStyledMessageBox(DialogOwner(), text, caption, style);
+    TakeKeyboardBack();
+    return answer;
 }
 
 void MainWindow::ShowAboutForm(AboutMode mode) {
     AboutDialog dialog(DialogOwner(), mode,
                        [this](const std::function<void()>& event) { Run(event); });
     dialog.exec();
-    // The owner takes the keyboard back, also where no window manager hands it over.
+    TakeKeyboardBack();
+}
+
+void MainWindow::TakeKeyboardBack() {
+    // Where no window manager hands the keyboard back to the owner of a closed box, the window
+    // takes it itself.
     if (isVisible()) {
         activateWindow();
     }
@@ -408,7 +415,7 @@ void MainWindow::ShowWindow() {
 }
 
 void MainWindow::HideWindow() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!trayAvailable_()) {
         StayOpenWithoutTray();
     }
     hide();

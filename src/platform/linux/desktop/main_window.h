@@ -60,6 +60,9 @@ class MainWindow : public QWidget, private MainWindowView {
     QMenu& StatusMenu() { return statusMenu_; }
     QAction* TrayAction(TrayMenuItem item) { return trayActions_[static_cast<int>(item)]; }
     QSystemTrayIcon& TrayIcon() { return tray_; }
+    // Whether the desktop has a notification area to hide into; QSystemTrayIcon's answer unless
+    // a test says otherwise.
+    void SetTrayAvailableCheck(std::function<bool()> check) { trayAvailable_ = std::move(check); }
     void SetStatusMessageObserver(std::function<void(std::string_view)> observer) {
         statusObserver_ = std::move(observer);
     }
@@ -112,6 +115,7 @@ class MainWindow : public QWidget, private MainWindowView {
     void StayOpenWithoutTray();
     void CentreOnFirstShow();
     QWidget* DialogOwner();
+    void TakeKeyboardBack();
 
     TMainAppForm form_;
     QPixmap background_;
@@ -129,6 +133,7 @@ class MainWindow : public QWidget, private MainWindowView {
     std::array<QTimer, 3> timers_;
     std::function<void(std::string_view)> statusObserver_;
     std::function<void()> endHandler_;
+    std::function<bool()> trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     bool centred_ = false;
     bool endRequested_ = false;
     bool sessionEnding_ = false;

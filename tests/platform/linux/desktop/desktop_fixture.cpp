@@ -39,14 +39,14 @@ QMessageBox* OpenMessageBox() {
 
 }  // namespace
 
-bool SplashOpen() {
+QWidget* SplashOpen() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (dynamic_cast<AboutDialog*>(widget) != nullptr && widget->isVisible() &&
             widget->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-            return true;
+            return widget;
         }
     }
-    return false;
+    return nullptr;
 }
 
 int RunXdotool(const std::vector<std::string>& arguments) {
@@ -83,8 +83,12 @@ BoxAnswerer::BoxAnswerer() {
 BoxAnswerer::~BoxAnswerer() = default;
 
 void BoxAnswerer::Poll() {
-    if (SplashOpen()) {
+    if (QWidget* splash = SplashOpen(); splash != nullptr) {
         splashSeen_ = true;
+        if (closeSplash_) {
+            closeSplash_ = false;
+            QTest::keyClick(splash, Qt::Key_Return);
+        }
     }
     QMessageBox* box = OpenMessageBox();
     if (box == nullptr || box->property("answered").toBool()) {
@@ -142,9 +146,12 @@ void DesktopFixture::Start(const std::vector<std::string>& parameters) {
     }
 }
 
-bool DesktopFixture::WaitForSplashToPass() {
+bool DesktopFixture::WaitForSplashToPass(bool pressEnter) {
+    if (pressEnter) {
+        boxes_.CloseSplashWithEnter();
+    }
     // The splash runs its own loop: the answerer's timer sees it open from inside that loop.
-    return WaitUntil([this] { return boxes_.SplashSeen() && !SplashOpen(); });
+    return WaitUntil([this] { return boxes_.SplashSeen() && SplashOpen() == nullptr; });
 }
 
 void DesktopFixture::MovePointerTo(QPoint point) {

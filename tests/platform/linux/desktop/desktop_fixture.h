@@ -33,8 +33,8 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitBoun
 // Runs xdotool against the test's display; its exit code, -1 when it did not end normally.
 int RunXdotool(const std::vector<std::string>& arguments);
 
-// The splash (the about window without its frame) is open.
-bool SplashOpen();
+// The splash (the about window without its frame), when it is open.
+QWidget* SplashOpen();
 
 // A message box the test expects, and the answer it gives.
 struct ExpectedBox {
@@ -49,6 +49,7 @@ class BoxAnswerer {
     BoxAnswerer();
     ~BoxAnswerer();
     void Expect(const ExpectedBox& box) { expected_.push_back(box); }
+    void CloseSplashWithEnter() { closeSplash_ = true; }
     bool AllAnswered() const { return expected_.empty(); }
     // Boxes that opened: caption, a line break, text.
     const std::vector<std::string>& Seen() const { return seen_; }
@@ -60,6 +61,7 @@ class BoxAnswerer {
     std::deque<ExpectedBox> expected_;
     std::vector<std::string> seen_;
     bool splashSeen_ = false;
+    bool closeSplash_ = false;
     QTimer timer_;
 };
 
@@ -72,8 +74,8 @@ class DesktopFixture : public testing::Test {
     MainWindow& Window();
     // Creates the window with these parameters, as the program does at start.
     void Start(const std::vector<std::string>& parameters = {});
-    // Waits until the splash has opened and closed by itself.
-    bool WaitForSplashToPass();
+    // Waits until the splash has opened and closed by itself, or closes it with Enter.
+    bool WaitForSplashToPass(bool pressEnter = false);
 
     // Left click at `point` of the main window, as a user does (press and release there).
     void ClickAt(QPoint point);
