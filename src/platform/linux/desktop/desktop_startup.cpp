@@ -7,6 +7,7 @@
 
 #include "platform/linux/desktop/main_window.h"
 #include "platform/linux/desktop/message_box.h"
+#include "platform/linux/desktop/termination_watch.h"
 #include "ui/window_elements.h"
 
 namespace lumafort {
@@ -54,6 +55,7 @@ void DesktopStartup::CreateWindowsAndRunMessageLoop() {
     }
     // Before the loop runs (creation failed) the quit waits for it.
     window.SetEndHandler([] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+    const TerminationWatch termination([&window] { window.EndSession(); });
     window.Create(parameters_);
     QApplication::exec();
 }

@@ -84,6 +84,11 @@ void MainWindow::BringForward() {
     }
 }
 
+void MainWindow::EndSession() {
+    Run([this] { form_.HandleMessage(kWmQueryEndSession, 0, 0); });
+    Run([this] { form_.HandleMessage(kWmEndSession, 1, 0); });
+}
+
 void MainWindow::BuildButtons() {
     for (const ImageButtonElement& element : kImageButtonElements) {
         const ImageButton button = element.button;
@@ -294,12 +299,11 @@ void MainWindow::WatchSessionEnd() {
         Run([&] { mayClose = form_.FormCloseQuery(); });
         if (!mayClose) {
             manager.cancel();
-            return;
         }
-        sessionEnding_ = true;
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (sessionEnding_ || !endRequested_) {
+        // The session manager quits the program without Exit: Exit runs now.
+        if (!endRequested_) {
             Run([this] { form_.HandleMessage(kWmEndSession, 1, 0); });
         }
     });

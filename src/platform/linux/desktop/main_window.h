@@ -43,6 +43,8 @@ class MainWindow : public QWidget, private MainWindowView {
 
     // A second start of the program asks this one to come forward.
     void BringForward();
+    // The session ends (SIGTERM, SIGHUP): the window's query, then Exit.
+    void EndSession();
 
     bool EndRequested() const { return endRequested_; }
     // What ends the program once the model asks for it (the message loop's quit); the window
@@ -136,7 +138,6 @@ class MainWindow : public QWidget, private MainWindowView {
     std::function<bool()> trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     bool centred_ = false;
     bool endRequested_ = false;
-    bool sessionEnding_ = false;
 };
 
 }  // namespace lumafort

@@ -107,6 +107,11 @@ TEST_F(OneClientPerUser, SecondStartBringsTheFirstWindowForwardAndEnds) {
     // The service refuses to run beside it.
     const ProgramRun service = RunProgramToEnd(LUMAFORT_DNSD_TEST_PROGRAM, {}, Environment());
     EXPECT_EQ(service.exitCode, kExitAlreadyRunning) << service.err;
+
+    // The session's end (SIGTERM) runs Exit: the program ends with 0 and lets the lock go.
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(kProcessBoundMs), 0);
+    EXPECT_TRUE(WindowsOf(first.Pid(), kApplicationTitle).empty());
 }
 
 TEST_F(OneClientPerUser, StartWhileTheServiceRunsSaysSoAndEnds) {
