@@ -30,6 +30,7 @@ bool QueryAdapterAddress(InterfaceTable& table, std::uint8_t address[kAdapterAdd
         return false;
     }
     std::optional<InterfaceRow> wifi;
+    std::optional<InterfaceRow> anyOther;
     for (const InterfaceRow& row : rows) {
         if (row.physicalAddress.size() < kAdapterAddressBytes) {
             continue;
@@ -40,13 +41,19 @@ bool QueryAdapterAddress(InterfaceTable& table, std::uint8_t address[kAdapterAdd
                 return true;
             }
             std::fill_n(address, kAdapterAddressBytes, std::uint8_t{0});
-        } else if (row.ifType == kIfTypeIeee80211 && !wifi && !IsAllZero(row)) {
-            wifi = row;
+        } else if (!IsAllZero(row)) {
+            if (row.ifType == kIfTypeIeee80211 && !wifi) {
+                wifi = row;
+            } else if (row.ifType != kIfTypeSoftwareLoopback && !anyOther) {
+                anyOther = row;
+            }
         }
     }
-    if (wifi) {
-        CopyAddress(*wifi, address);
-        return true;
+    for (const std::optional<InterfaceRow>& fallback : {wifi, anyOther}) {
+        if (fallback) {
+            CopyAddress(*fallback, address);
+            return true;
+        }
     }
     return false;
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace lumafort {
+#include "ui/window_elements.h"
 
-enum class AboutMode { About, Splash };
+namespace lumafort {
 
 inline constexpr const char* kAboutTitle = "About Lumafort";
 inline constexpr int kAboutClientWidthPx = 400;

@@ -13,7 +13,8 @@ bool IsForbidden(unsigned char c) {
 }
 
 bool NeedsEncoding(unsigned char c) {
-    return c <= kLastControlCode || c == ' ' || c == '#' || c == '\\' || c >= kDeleteCode;
+    return c <= kLastControlCode || c == ' ' || c == '#' || c == '%' || c == '\\' ||
+           c >= kDeleteCode;
 }
 
 void AppendEncoded(std::string& target, unsigned char c) {

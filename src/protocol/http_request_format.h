@@ -33,8 +33,9 @@ inline constexpr std::size_t kMaxReplyBodyBytes = 64 * 1024;
 // The request target sent for `object`, the same for every HTTP body: a leading "/" when the
 // object lacks one (as WinInet adds it), and bytes that cannot travel raw in a request line
 // percent-encoded (control bytes, space, "#", "\", DEL and bytes above 127) so that none is
-// dropped, altered or cut by a client, and the dots of a "." or ".." segment, which clients would
-// resolve away. Everything else, "?", "&" and "%" included, goes as given.
+// dropped, altered or cut by a client, "%" itself, so that the server decodes the object back to
+// what was given ("a%41" stays "a%41", never "aA"), and the dots of a "." or ".." segment, which
+// clients would resolve away. Everything else, "?" and "&" included, goes as given.
 // No value when the object holds a carriage return, line feed or zero byte.
 std::optional<std::string> RequestTarget(const std::string& object);
 

@@ -1,9 +1,11 @@
 // The registry seam: open or create one key of the local machine's settings store, read a value's
-// type and bytes, write a typed value. The Windows registry on Windows, a file on Linux.
+// type and bytes, write a typed value; read several values at one moment and write several as one
+// batch. The Windows registry on Windows, a file on Linux.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,8 +41,6 @@ enum class RegistryAccess {
     AllAccess,  // KEY_ALL_ACCESS (0xF003F)
 };
 
-// Raised when the store itself cannot be understood (a damaged settings file): what() names the
-// store and the fault, in a sentence fit for the error box. A damaged store is never written.
 // Orders key and value names without regard to ASCII case, as the Windows registry does.
 struct RegistryNameLess {
     bool operator()(const std::string& a, const std::string& b) const {
@@ -55,9 +55,21 @@ struct RegistryNameLess {
     }
 };
 
+// Raised when the store itself cannot be understood (a damaged settings file): what() names the
+// store and the fault, in a sentence fit for the error box. A damaged store is never written.
 class RegistryStoreDamaged : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// Values of one key by name.
+using RegistryValues = std::map<std::string, RegistryValue, RegistryNameLess>;
+
+// One value of a batch write.
+struct RegistryWrite {
+    std::string name;
+    RegistryType type = RegistryType::Binary;
+    std::vector<std::uint8_t> data;
 };
 
 // An open key; destroying it closes the key. Value names are byte strings (no terminating zero).
@@ -88,6 +100,24 @@ class Registry {
     // Opens the key for all access, creating it (and its parents) when absent.
     virtual std::unique_ptr<RegistryKey> CreateKey(const std::string& path,
                                                    std::uint32_t& error) = 0;
+
+    // Reads the values `names` of the key at `path` into `values` (a value that does not exist is
+    // left out), opening the key for reading. kRegistryNotFound when the key does not exist;
+    // another error number when the key or one of the values cannot be read. A store that can
+    // (the Linux file) takes all values from one snapshot; the default reads them one by one
+    // under one open key.
+    virtual std::uint32_t ReadValues(const std::string& path, const std::vector<std::string>& names,
+                                     RegistryValues& values);
+
+    // Writes `batch` into the key at `path`, creating the key when absent. On a failure returns
+    // its number with `failed` the index of the value that could not be written, or batch.size()
+    // when the key could not be opened or created (nothing was written then). A store that can
+    // (the Linux file) writes the batch as one atomic replacement: all values or none. The
+    // default writes the values one by one in batch order and, when one fails, writes back the
+    // earlier values of the key that it had already replaced; a crash between two values still
+    // leaves a mix of old and new values.
+    virtual std::uint32_t WriteValues(const std::string& path,
+                                      const std::vector<RegistryWrite>& batch, std::size_t& failed);
 };
 
 }  // namespace lumafort

@@ -1,6 +1,7 @@
 // Errors of loading and saving the settings, shown in the error box by the event boundary.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,19 @@ inline SettingsError FailedToGetData(const std::string& name) {
 
 inline SettingsError FailedToSetData(const std::string& name) {
     return SettingsError("Failed to set data for '" + name + "'");
+}
+
+// The store exists but cannot be read (no permission, an I/O error): `error` is the registry's
+// error number.
+inline SettingsError SettingsReadFailed(std::uint32_t error) {
+    return SettingsError("Settings could not be read from registry (error " +
+                         std::to_string(error) + ").");
+}
+
+// The system's random generator gave no data key: `error` is its error number.
+inline SettingsError DataKeyNotDrawn(std::uint32_t error) {
+    return SettingsError("Settings were not saved: no random key could be drawn (error " +
+                         std::to_string(error) + ").");
 }
 
 }  // namespace lumafort

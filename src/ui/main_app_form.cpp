@@ -1,7 +1,6 @@
 // Creation of the main window, its window-level commands, the close request and the message hook.
 #include "ui/main_app_form.h"
 
-#include "protocol/file_time.h"
 #include "ui/command_line.h"
 #include "ui/web_links.h"
 
@@ -25,7 +24,6 @@ void TMainAppForm::FormCreate(const std::vector<std::string>& parameters) {
         view_.ShowMessageBox(kAdapterFailureText, kAdapterFailureCaption, kMbOk);
         view_.EndProgram();
     }
-    random_.Seed(static_cast<std::uint32_t>(CurrentStamp() / kFileTimeUnitsPerSecond));
     view_.AddTrayIcon();
     startHidden_ = ScanStartHidden(parameters);
     if (!startHidden_) {

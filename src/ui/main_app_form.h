@@ -16,8 +16,9 @@
 #include "protocol/local_clock.h"
 #include "protocol/update_cycle.h"
 #include "settings/client_settings.h"
-#include "settings/pseudo_random.h"
+#include "settings/random_source.h"
 #include "settings/registry.h"
+#include "settings/settings_store.h"
 #include "ui/main_window_view.h"
 #include "ui/status_log.h"
 
@@ -63,6 +64,10 @@ class TMainAppForm : private UpdateCycleHost {
     void Action_AltPortToggle();
     void Action_LoadSettings();
     void Action_SaveSettings();
+
+    // Where the data key of each save comes from: the system's generator unless a test gives
+    // another source, which must outlive the model.
+    void SetRandomSource(RandomSource& random);
 
     // Timers.
     void Timer_SplashTimer();
@@ -137,10 +142,7 @@ class TMainAppForm : private UpdateCycleHost {
     Picture PressedPicture(ImageButton button) const;
     void RunButtonCommand(ImageButton button);
 
-    void LoadStoredSettings(RegistryKey& key);
-    void LoadStoredPassword(RegistryKey& key);
-    void LoadStoredInterval(RegistryKey& key);
-    void LoadStoredAltPort(RegistryKey& key);
+    void TakeStored(const StoredSettings& stored);
     void TakeDefaults();
 
     MainWindowView& view_;
@@ -162,7 +164,7 @@ class TMainAppForm : private UpdateCycleHost {
     bool startupUpdateDone_ = false;
     std::int64_t lastUpdateStamp_ = 0;
     std::uint8_t adapterAddress_[kAdapterAddressBytes] = {};
-    PseudoRandom random_;
+    RandomSource* random_ = &SystemRandomSource();
     std::optional<UpdateOutcome> lastOutcome_;
 
     bool acceptEnabled_ = true;

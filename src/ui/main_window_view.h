@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/about_form.h"
 #include "ui/status_log_host.h"
 #include "ui/window_elements.h"
 

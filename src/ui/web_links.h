@@ -1,5 +1,5 @@
-// The two web sites the window and the about window link to, as bare host names, the command line
-// that opens one, and the web address a platform without that command opens instead.
+// The two web sites the window and the about window link to, as bare host names, and the
+// command line that opens one.
 #pragma once
 
 #include <string>
@@ -17,8 +17,9 @@ inline std::string WebLinkCommandLine(const char* address) {
     return std::string(kWebLinkCommand) + address;
 }
 
-// The address a web-link command line opens ("start www.x.example" gives
-// "http://www.x.example"); empty for any other command line.
+// The web address a web-link command line opens, with its scheme, for a platform that opens it
+// with the shell: "start" is a command of the Windows command interpreter, not a program, so the
+// line itself runs nothing there. Empty for any other command line.
 inline std::string WebLinkUrl(std::string_view commandLine) {
     if (commandLine.substr(0, kWebLinkCommand.size()) != kWebLinkCommand ||
         commandLine.size() == kWebLinkCommand.size()) {

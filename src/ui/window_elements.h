@@ -1,5 +1,6 @@
 // Names of the main window's elements that the model and its views share: image buttons and
-// their pictures, edit fields, labels, timers and tray menu items.
+// their pictures, edit fields, labels, timers, tray menu items and the about window's modes.
+// It includes nothing outside ui/, so app/ and the views may include it.
 #pragma once
 
 #include "ui/mouse_button.h"
@@ -56,6 +57,9 @@ enum class EditField { Username, Password, UpdateInterval };
 enum class WindowLabel { LastUpdateTime, TimeToUpdate };
 
 enum class WindowTimer { Splash, InitialUpdate, UpdateTime };
+
+// The about window shown from the menu, or as the splash picture at start-up.
+enum class AboutMode { About, Splash };
 
 enum class TrayMenuItem {
     Open,

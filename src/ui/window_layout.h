@@ -111,11 +111,12 @@ struct LabelElement {
     int left;
     int top;
     const char* hint;
+    int initialBlanks;  // the label's text until the model first writes it
 };
 inline constexpr int kLabelHeightPx = 13;
 inline constexpr std::array<LabelElement, 2> kLabelElements = {{
-    {WindowLabel::LastUpdateTime, "Label_LastUpdateTime", 48, 153, "Last update time"},
-    {WindowLabel::TimeToUpdate, "Label_TimeToUpdate", 204, 153, "Time until next update"},
+    {WindowLabel::LastUpdateTime, "Label_LastUpdateTime", 48, 153, "Last update time", 46},
+    {WindowLabel::TimeToUpdate, "Label_TimeToUpdate", 204, 153, "Time until next update", 32},
 }};
 
 // The status box: its hit area, its four lines, the slider's track and thumb.

@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(RequestTarget, EncodesOnlyBytesThatCannotTravelRaw) {
+TEST(RequestTarget, EncodesOnlyBytesThatCannotTravelRawOrWouldBeDecoded) {
     struct Case {
         std::string object;
         std::string target;
@@ -25,7 +25,9 @@ TEST(RequestTarget, EncodesOnlyBytesThatCannotTravelRaw) {
         {"/q?u=caf\xe9\x80\xff", "/q?u=caf%E9%80%FF"},
         {"/q?u=\x01\t\x1f\x7f", "/q?u=%01%09%1F%7F"},
         {"/q?u=a#b\\c", "/q?u=a%23b%5Cc"},
-        {"/q?u=%41%zz!\"'()*+,;:<=>@[]^_`{|}~", "/q?u=%41%zz!\"'()*+,;:<=>@[]^_`{|}~"},
+        {"/q?u=a%41.example", "/q?u=a%2541.example"},
+        {"/q?u=%%zz%", "/q?u=%25%25zz%25"},
+        {"/q?u=!\"'()*+,;:<=>@[]^_`{|}~", "/q?u=!\"'()*+,;:<=>@[]^_`{|}~"},
         {"x?y", "/x?y"},
         {"", "/"},
     };

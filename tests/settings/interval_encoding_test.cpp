@@ -1,8 +1,9 @@
+// The stored date-time number of the interval against numbers worked out by hand.
 #include "settings/interval_encoding.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
 #include <limits>
 
 #include "settings/client_settings.h"
@@ -10,10 +11,23 @@
 namespace lumafort {
 namespace {
 
+// The stored bytes of a number (least significant first) and back, whatever the machine's byte
+// order.
 IntervalBytes BytesOf(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
     IntervalBytes bytes;
-    std::memcpy(bytes.data(), &value, sizeof value);  // the build machines are little-endian
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
     return bytes;
+}
+
+double NumberOf(const IntervalBytes& bytes) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    }
+    return std::bit_cast<double>(bits);
 }
 
 TEST(IntervalEncoding, FifteenMinutesHasTheKnownBytes) {
@@ -34,9 +48,7 @@ TEST(IntervalEncoding, DateTimeNumbersOfKnownIntervals) {
         {109'205 * 24 * kHour, 0.0},        {109'206 * 24 * kHour + 12 * kHour, 1.5},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(*reinterpret_cast<const double*>(EncodeInterval(c.interval).data()),
-                         c.number)
-            << c.interval;
+        EXPECT_DOUBLE_EQ(NumberOf(EncodeInterval(c.interval)), c.number) << c.interval;
         EXPECT_EQ(DecodeInterval(BytesOf(c.number)), c.interval) << c.number;
     }
 }

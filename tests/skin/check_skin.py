@@ -3,6 +3,7 @@
 8 bits per pixel and a palette of at most 256 colours; the icon holds 16x16 and 32x32 256-colour
 BMP-style images; and the drawing script reproduces every committed file byte for byte."""
 
+import importlib.util
 import os
 import re
 import struct
@@ -10,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SKIN = os.path.join(REPO, "src", "platform", "skin")
@@ -83,6 +85,26 @@ def bmp_facts(data):
     return width, height, bits, compression, colours, pixels
 
 
+class Bitmap:
+    """An 8-bit bitmap's colours, read by row and column from the top-left corner."""
+
+    def __init__(self, path):
+        data = read(path)
+        self.width, self.height, _, _, colours, pixels = bmp_facts(data)
+        table = data[54:54 + 4 * colours]
+        palette = [tuple(table[i + 2 - c] for c in range(3)) for i in range(0, len(table), 4)]
+        self.rows = [[palette[i] for i in pixels[r * self.width:(r + 1) * self.width]]
+                     for r in range(self.height)][::-1]
+
+    def area(self, left, top, width, height):
+        return [row[left:left + width] for row in self.rows[top:top + height]]
+
+
+def rects(source, pattern):
+    return [tuple(int(v) for v in m) for m in re.findall(
+        pattern + r",\s*\{\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\s*\}", source)]
+
+
 class PictureTest(unittest.TestCase):
     def test_every_bitmap_has_its_elements_size_and_a_256_colour_palette(self):
         sizes = expected_sizes()
@@ -128,15 +150,72 @@ class PictureTest(unittest.TestCase):
                 data = read(path)
                 self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
                 self.assertEqual(struct.unpack_from(">II", data, 16), (size, size))
-        svg = read(os.path.join(SKIN, "icons", "scalable", "apps", "lumafort-dns.svg"))
-        self.assertIn(b"<svg", svg)
+        svg = ElementTree.fromstring(read(os.path.join(SKIN, "icons", "scalable", "apps",
+                                                       "lumafort-dns.svg")))
+        self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual(svg.get("viewBox"), "0 0 16 16")
+
+
+class LookTest(unittest.TestCase):
+    """The program draws texts and edit controls over the background, and swaps button looks."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.source = layout_source()
+        cls.background = Bitmap(os.path.join(SKIN, "background.bmp"))
+
+    def colours_in(self, rect):
+        return {colour for row in self.background.area(*rect) for colour in row}
+
+    def test_edit_field_places_are_pure_white(self):
+        fields = rects(self.source, r'"Edit_\w+"')
+        self.assertEqual(len(fields), 3)
+        for rect in fields:
+            with self.subTest(field=rect):
+                self.assertEqual(self.colours_in(rect), {(255, 255, 255)})
+
+    def test_places_of_drawn_texts_are_plain(self):
+        line_left = int(re.search(r"kStatusLineLeftPx = (\d+);", self.source).group(1))
+        tops = [int(t) for t in re.search(r"kStatusLineTopsPx = \{([\d, ]+)\}",
+                                          self.source).group(1).split(",")]
+        height = int(re.search(r"kStatusLineHeightPx = (\d+);", self.source).group(1))
+        places = [(line_left, top, 250, height) for top in tops]
+        # The two labels size themselves to their text: a time stamp, and "h:mm:ss to go".
+        label_widths = {"Label_LastUpdateTime": 140, "Label_TimeToUpdate": 90}
+        for name, width in label_widths.items():
+            left, top = re.search(r'"%s", (\d+), (\d+),' % name, self.source).groups()
+            places.append((int(left), int(top), width, 13))
+        for rect in places:
+            with self.subTest(place=rect):
+                self.assertEqual(len(self.colours_in(rect)), 1, "decoration under the text")
+
+    def test_every_look_changes_its_button(self):
+        sizes = expected_sizes()
+        buttons = {snake(name): (int(x), int(y)) for name, x, y in re.findall(
+            r'"Image_(\w+)Button",\s*\{\s*(\d+),\s*(\d+),', self.source)}
+        for name in picture_names(self.source):
+            owner = max((b for b in buttons if name.startswith(b + "_")), key=len)
+            with self.subTest(picture=name):
+                look = Bitmap(os.path.join(SKIN, name + ".bmp"))
+                resting = self.background.area(*buttons[owner], *sizes[name])
+                self.assertNotEqual(look.rows, resting)
+
+
+    def test_cover_up_blends_into_the_about_picture(self):
+        left, top, width, height = (int(v) for v in re.search(
+            r"kAboutCoverupRect = \{(\d+), (\d+), (\d+), (\d+)\}", self.source).groups())
+        cover = Bitmap(os.path.join(SKIN, "coverup.bmp")).rows
+        under = Bitmap(os.path.join(SKIN, "about.bmp")).area(left, top, width, height)
+        self.assertNotEqual(cover, under, "the cover-up hides nothing")
+        ring = [(0, x) for x in range(width)] + [(height - 1, x) for x in range(width)]
+        ring += [(y, 0) for y in range(height)] + [(y, width - 1) for y in range(height)]
+        for y, x in ring:
+            self.assertEqual(cover[y][x], under[y][x], "seam at %d, %d" % (left + x, top + y))
 
 
 class ReproductionTest(unittest.TestCase):
     def test_script_reproduces_every_committed_file(self):
-        try:
-            import PIL  # noqa: F401
-        except ImportError:
+        if importlib.util.find_spec("PIL") is None:
             self.skipTest("Pillow (Debian package python3-pil) is missing: the committed pictures "
                           "were not compared with the drawing script's output")
         with tempfile.TemporaryDirectory() as out:

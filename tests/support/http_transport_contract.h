@@ -29,7 +29,7 @@ class HttpTransportContract : public ::testing::Test {
                    const std::string& object = "/challenge.php?u=h") {
         server_ = std::make_unique<LoopbackHttpServer>(replies);
         reply = "stale";
-        return Factory::Make("127.0.0.1", server_->port(), UnusedLoopbackPort())
+        return Factory::Make("127.0.0.1", server_->port(), unusedAlternativePort_.port())
             ->HttpGetPage(object, reply, false);
     }
 
@@ -40,6 +40,7 @@ class HttpTransportContract : public ::testing::Test {
     }
 
   private:
+    RefusingLoopbackPort unusedAlternativePort_;
     std::unique_ptr<LoopbackHttpServer> server_;
 };
 
@@ -121,9 +122,10 @@ TYPED_TEST_P(HttpTransportContract, GivesUpOnAServerThatNeverAnswers) {
 
 TYPED_TEST_P(HttpTransportContract, ReportsARefusedConnection) {
     std::string reply = "stale";
-    const unsigned closed = UnusedLoopbackPort();
-    EXPECT_EQ(TypeParam::Make("127.0.0.1", closed, closed)->HttpGetPage("/x", reply, false),
-              kCannotConnect);
+    const RefusingLoopbackPort closed;
+    EXPECT_EQ(
+        TypeParam::Make("127.0.0.1", closed.port(), closed.port())->HttpGetPage("/x", reply, false),
+        kCannotConnect);
     EXPECT_EQ(reply, "");
 }
 
@@ -161,6 +163,21 @@ TYPED_TEST_P(HttpTransportContract, FollowsARedirect) {
     EXPECT_EQ(requests[1].substr(0, 24), "GET /moved?u=h HTTP/1.1\r");
 }
 
+// A redirect to another port of the same host names that port in its Host line.
+TYPED_TEST_P(HttpTransportContract, SendsTheHostOfTheRedirectTarget) {
+    LoopbackHttpServer target({{HttpReply("200 OK", "moved\n")}});
+    const std::string targetHost = "127.0.0.1:" + std::to_string(target.port());
+    std::string reply;
+    const std::vector<CannedReply> replies = {
+        {HttpReply("302 Found", "", "Location: http://" + targetHost + "/moved?u=h\r\n")}};
+    EXPECT_EQ(this->Get(replies, reply), 0u);
+    EXPECT_EQ(reply, "moved\n");
+    const std::vector<std::string> requests = target.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], std::string("GET /moved?u=h HTTP/1.1\r\n") + kRequestHeaderBlock +
+                               "Host: " + targetHost + "\r\n\r\n");
+}
+
 // The exact bytes on the wire, the same for every body: request line, the header block, Host.
 TYPED_TEST_P(HttpTransportContract, SendsTheSameRequestBytes) {
     struct Case {
@@ -173,7 +190,7 @@ TYPED_TEST_P(HttpTransportContract, SendsTheSameRequestBytes) {
          "/auth.php?u=home.example&p=$1$Ab/.9xYz$0123456789abcdefABCD./"},
         {"/challenge.php?u=my host & more?yes=1", "/challenge.php?u=my%20host%20&%20more?yes=1"},
         {"/challenge.php?u=caf\xe9 \x80\xff", "/challenge.php?u=caf%E9%20%80%FF"},
-        {"/challenge.php?u=t\tab#frag\\x%41", "/challenge.php?u=t%09ab%23frag%5Cx%41"},
+        {"/challenge.php?u=t\tab#frag\\x%41", "/challenge.php?u=t%09ab%23frag%5Cx%2541"},
         {"/auth.php?u=h&p=$1$a/./b$c/../d/.", "/auth.php?u=h&p=$1$a/%2E/b$c/%2E%2E/d/%2E"},
     };
     for (const Case& c : cases) {
@@ -203,6 +220,7 @@ REGISTER_TYPED_TEST_SUITE_P(HttpTransportContract, ReturnsTheBodyOfA200Reply,
                             ReportsATruncatedBody, GivesUpOnAServerThatNeverAnswers,
                             ReportsARefusedConnection, ReportsAnUnresolvableName,
                             UsesTheAlternativePortWhenAsked, FollowsARedirect,
-                            SendsTheSameRequestBytes, NeverSendsLineBreaksOrZeroBytes);
+                            SendsTheHostOfTheRedirectTarget, SendsTheSameRequestBytes,
+                            NeverSendsLineBreaksOrZeroBytes);
 
 }  // namespace lumafort::test

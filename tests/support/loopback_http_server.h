@@ -19,6 +19,14 @@ struct CannedReply {
     std::string bytes;
     // Read the request, then send nothing until the client or the server gives up.
     bool neverAnswer = false;
+    // After `bytes`: `slowBytes` in pieces of `pieceBytes`, each after a pause of `pauseMs`.
+    std::string slowBytes{};
+    std::size_t pieceBytes = 1;
+    int pauseMs = 0;
+    // After those: `repeatedBytes` sent `repeatCount` times, so that a huge reply needs no
+    // memory of its size.
+    std::string repeatedBytes{};
+    std::size_t repeatCount = 0;
 };
 
 // "HTTP/1.1 <status line>", a Content-Length for `body`, "Connection: close" and the body.
@@ -46,6 +54,12 @@ class LoopbackHttpServer {
 
     unsigned port() const { return port_; }
 
+    // Replaces the canned replies, for servers that must name each other's ports.
+    void SetReplies(std::vector<CannedReply> replies) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        replies_ = std::move(replies);
+    }
+
     // The bytes of each request received so far, up to and including the blank line.
     std::vector<std::string> requests() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -63,7 +77,11 @@ class LoopbackHttpServer {
             if (connection == kNoSocket) {
                 continue;
             }
-            const CannedReply& reply = replies_[std::min(next++, replies_.size() - 1)];
+            CannedReply reply;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                reply = replies_[std::min(next++, replies_.size() - 1)];
+            }
             Answer(connection, reply);
             CloseSocket(connection);
         }
@@ -80,9 +98,40 @@ class LoopbackHttpServer {
         }
         if (reply.neverAnswer) {
             WaitForClose(connection);
-        } else {
-            SendAll(connection, reply.bytes);
+        } else if (SendAll(connection, reply.bytes)) {
+            SendSlowly(connection, reply) && SendRepeated(connection, reply);
         }
+    }
+
+    // False once the client gave up or the server stops.
+    bool SendSlowly(SocketHandle connection, const CannedReply& reply) {
+        for (std::size_t at = 0; at < reply.slowBytes.size(); at += reply.pieceBytes) {
+            if (!PauseWhileConnected(connection, reply.pauseMs) ||
+                !SendAll(connection, reply.slowBytes.substr(at, reply.pieceBytes))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool SendRepeated(SocketHandle connection, const CannedReply& reply) {
+        for (std::size_t i = 0; i < reply.repeatCount; ++i) {
+            if (stop_ || !SendAll(connection, reply.repeatedBytes)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool PauseWhileConnected(SocketHandle connection, int pauseMs) {
+        char buffer[256];
+        for (int waited = 0; waited < pauseMs && !stop_; waited += kPollMs) {
+            const int received = ReceiveWithin(connection, buffer, sizeof buffer, kPollMs);
+            if (received == 0 || received < -1) {
+                return false;
+            }
+        }
+        return !stop_;
     }
 
     bool ReadRequest(SocketHandle connection, std::string& request) {

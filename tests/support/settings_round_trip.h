@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_random.h"
 #include "support/main_form_fixture.h"
 
 namespace lumafort {
@@ -14,19 +15,19 @@ struct StoredValue {
     std::vector<std::uint8_t> data;
 };
 
-// The first save after a start at 2024-03-01 10:00:00 on adapter 00:1a:2b:3c:4d:5e; Key and
-// Password were computed with OpenSSL's Blowfish from the generator's draws, outside the project.
+// A save on adapter 00:1a:2b:3c:4d:5e with kTestDataKey drawn; Key and Password were computed
+// with OpenSSL's Blowfish, outside the project.
 inline const StoredValue kSavedImage[] = {
     {"Hostname", RegistryType::String, {'h', 'o', 'm', 'e', '.', 'n', 'o', 'd', 'a', 'r',
                                         'a', '.', 'e', 'x', 'a', 'm', 'p', 'l', 'e', 0}},
     {"Password",
      RegistryType::Binary,
-     {0xe3, 0xa6, 0xcc, 0x05, 0xd6, 0x6b, 0xff, 0x51, 0x95, 0x47, 0x76, 0x0f, 0x74, 0x84, 0x9d,
-      0x89}},
+     {0xf8, 0xa1, 0x5b, 0x2a, 0xec, 0x30, 0x16, 0xd9, 0xb4, 0x8e, 0x60, 0x2b, 0x61, 0x23, 0xb9,
+      0x3d}},
     {"Key",
      RegistryType::Binary,
-     {0x9e, 0x3e, 0x8c, 0x54, 0xf1, 0x5e, 0xf1, 0xe8, 0xaa, 0x22, 0x46, 0xb7, 0x68, 0xaf, 0x74,
-      0x48}},
+     {0x7c, 0x86, 0x2a, 0xa8, 0x66, 0xf2, 0x0e, 0x68, 0xf7, 0xf1, 0xfc, 0xad, 0xe5, 0x3d, 0xf9,
+      0x06}},
     {"UpdateInterval", RegistryType::Binary, {0x55, 0x55, 0x55, 0x55, 0x50, 0xa9, 0xfa, 0xc0}},
     {"UseAltPort", RegistryType::Dword, {1, 0, 0, 0}},
 };
@@ -37,7 +38,9 @@ inline void CheckSettingsRoundTrip(Registry& registry) {
     ServerTransport transport;
     ManualClock clock;
     OneAdapterTable table;
+    FixedRandom random;
     TMainAppForm form({view, transport, clock, registry, table});
+    form.SetRandomSource(random);
     form.FormCreate({"/h"});
     clock.Advance(1000);
     form.Timer_InitialUpdateTimer();

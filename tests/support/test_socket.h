@@ -36,7 +36,21 @@ bool SendAll(SocketHandle socket, const std::string& bytes);
 
 void CloseSocket(SocketHandle socket);
 
-// A port on 127.0.0.1 on which nothing listens (bound, then released).
-unsigned UnusedLoopbackPort();
+// A port on 127.0.0.1 that refuses connections while this lives: bound and never listening, so
+// nothing else can take the port and start answering in the meantime.
+class RefusingLoopbackPort {
+  public:
+    RefusingLoopbackPort();
+    ~RefusingLoopbackPort();
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+
+    unsigned port() const { return port_; }
+
+  private:
+    SocketLibrary library_;
+    SocketHandle socket_ = kNoSocket;
+    unsigned port_ = 0;
+};
 
 }  // namespace lumafort::test

@@ -66,7 +66,7 @@ class UpdateCycleContract : public ::testing::Test {
 TYPED_TEST_SUITE_P(UpdateCycleContract);
 
 TYPED_TEST_P(UpdateCycleContract, IsAcknowledgedWithTheRegistrationLine) {
-    for (std::size_t index : {0u, 1u}) {
+    for (std::size_t index : {0u, 1u, 2u}) {
         for (const bool alternative : {false, true}) {
             ClientSettings settings = this->Account(index);
             settings.UseAltPort = alternative;
@@ -105,8 +105,8 @@ TYPED_TEST_P(UpdateCycleContract, ReportsTheServersErrorForAnUnknownHost) {
 TYPED_TEST_P(UpdateCycleContract, ReportsAMissingPageAndARefusedConnectionByNumber) {
     LoopbackHttpServer missing({{HttpReply("404 Not Found", "<html>no such page</html>")}});
     const std::unique_ptr<HttpTransport> notFound = TypeParam::Make(missing.port(), 0);
-    const unsigned closed = UnusedLoopbackPort();
-    const std::unique_ptr<HttpTransport> refused = TypeParam::Make(closed, closed);
+    const RefusingLoopbackPort closed;
+    const std::unique_ptr<HttpTransport> refused = TypeParam::Make(closed.port(), closed.port());
     const ClientSettings settings = this->Account(0);
 
     const CycleRecord pageMissing = this->Cycle(*notFound, settings);

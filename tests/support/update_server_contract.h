@@ -74,7 +74,7 @@ TYPED_TEST_SUITE_P(UpdateServerContract);
 
 TYPED_TEST_P(UpdateServerContract, AcknowledgesTheRightResponseOnEitherPort) {
     const auto accounts = ReadAccounts(TypeParam::AccountsFile());
-    ASSERT_EQ(accounts.size(), 2u);
+    ASSERT_EQ(accounts.size(), 3u);
     for (const auto& [host, password] : accounts) {
         for (const bool alternative : {false, true}) {
             const auto transport = this->Transport();

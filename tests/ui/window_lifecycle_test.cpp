@@ -35,7 +35,7 @@ TEST_F(WindowLifecycle, HiddenStartShowsOnlyTheIcon) {
 }
 
 TEST_F(WindowLifecycle, NoAdapterEndsTheProgramWithTheFailureBox) {
-    table.rows = {{24, {}}, {53, {2, 0, 0, 0, 0, 1}}};
+    table.rows = {{24, {2, 0, 0, 0, 0, 1}}, {53, {0, 0, 0, 0, 0, 0}}, {6, {1, 2, 3}}};
     Create();
     EXPECT_EQ(
         view.messageBoxes,

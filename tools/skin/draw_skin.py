@@ -23,7 +23,6 @@ ABOUT_SIZE = (400, 300)
 VERSION_TEXT = "Version 1.0.0"
 COPYRIGHT_TEXT = "\u00a9 2026 Lumafort"
 MAKER_ADDRESS = "www.lumafort.example"
-SERVICE_ADDRESS = "www.nodara.example"
 DESKTOP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
 ICO_SIZES = (16, 32)
 
@@ -48,9 +47,10 @@ SLIDER_TRACK = (310, 72, 10, 62)
 SLIDER_SIZE = 10
 EDIT_FIELDS = {"Hostname": (179, 184, 118, 15), "Password": (179, 211, 118, 15),
                "Update": (179, 239, 118, 15)}
+STATUS_LINE_LEFT = 46
+STATUS_LINE_TOPS = (73, 87, 101, 115)
 LABEL_LAST_UPDATE = (48, 153)
 LABEL_TIME_TO_UPDATE = (204, 153)
-LABEL_HEIGHT = 13
 ABOUT_SERVICE_LINK = (74, 22, 112, 42)
 ABOUT_MAKER_LINK = (72, 152, 185, 57)
 COVERUP = (98, 177, 134, 25)
@@ -75,6 +75,7 @@ BODY = (236, 240, 245)
 CARD = (248, 250, 252)
 WHITE = (255, 255, 255)
 RULE = (203, 212, 223)
+SHADOW = (222, 228, 235)
 FIELD_EDGE = (170, 183, 198)
 GROOVE = (224, 230, 237)
 TEXT = (28, 40, 56)
@@ -91,8 +92,12 @@ CORNER_INSETS = {0: [], 1: [1], 2: [2, 1], 3: [3, 1, 1], 4: [4, 2, 1, 1], 5: [5,
 
 
 def font(name, size):
-    return ImageFont.truetype(os.path.join(FONT_DIR, name + ".ttf"), size,
-                              layout_engine=ImageFont.Layout.BASIC)
+    """A DejaVu face, laid out by FreeType alone so that the output does not depend on whether
+    Pillow was built with a text shaping library."""
+    path = os.path.join(FONT_DIR, name + ".ttf")
+    if not os.path.exists(path):
+        sys.exit("%s is missing: install Debian's fonts-dejavu-core" % path)
+    return ImageFont.truetype(path, size, layout_engine=ImageFont.Layout.BASIC)
 
 
 FONT_BUTTON = font("DejaVuSansCondensed-Bold", 10)
@@ -158,13 +163,29 @@ def cap_height(fnt):
     return bottom - top
 
 
+# Edge coverage is rounded to this many steps, so that anti-aliased text and curves add few
+# colours and every picture keeps to its 256-colour palette without loss.
+COVERAGE_STEPS = 8
+
+
+def coarse_coverage(mask):
+    top = COVERAGE_STEPS - 1
+    return mask.point(lambda v: (v * top + 127) // 255 * 255 // top)
+
+
 def text(img, x, cap_y, s, fnt, colour):
     """Draws s with the top of its capitals at cap_y."""
-    ImageDraw.Draw(img).text((x, cap_y - cap_top_offset(fnt)), s, font=fnt, fill=colour)
+    origin = (x, cap_y - cap_top_offset(fnt))
+    left, top, right, bottom = ImageDraw.Draw(img).textbbox(origin, s, font=fnt)
+    mask = Image.new("L", (right - left, bottom - top), 0)
+    ImageDraw.Draw(mask).text((origin[0] - left, origin[1] - top), s, font=fnt, fill=255)
+    img.paste(colour, (left, top, right, bottom), coarse_coverage(mask))
 
 
 def text_centred(img, rect, s, fnt, colour, dy=0):
     x, y, w, h = rect
+    if text_width(fnt, s) > w - 2:
+        raise ValueError("%r does not fit in %d pixels" % (s, w))
     tx = x + (w - text_width(fnt, s) + 1) // 2
     ty = y + (h - cap_height(fnt) + 1) // 2 + dy
     text(img, tx, ty, s, fnt, colour)
@@ -183,7 +204,7 @@ def smooth(img, rect, painter, scale=4):
     layer = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
     painter(ImageDraw.Draw(layer), scale)
     layer = layer.resize((w, h), Image.Resampling.BOX)
-    img.paste(layer, (x, y), layer)
+    img.paste(layer, (x, y), coarse_coverage(layer.getchannel("A")))
 
 
 # ---- the logo: a tower with a lit door, on a rounded blue square ----
@@ -351,20 +372,19 @@ def draw_hide_button(img, state):
     fill = {"rest": NAVY_RAISED, "over": NAVY_HOVER, "on": TEAL_PRESSED}[state]
     box(img, (x, y, w, h), fill, radius=3)
     d = 1 if state == "on" else 0
-    ImageDraw.Draw(img).rectangle([x + 4, y + 8 + d, x + 9, y + 9 + d], fill=WHITE)
+    ImageDraw.Draw(img).rectangle([x + 4, y + 6 + d, x + 9, y + 7 + d], fill=WHITE)
 
 
 def draw_scroll_button(img, name, state):
     x, y, w, h = BUTTONS[name]
-    up = name == "scroll_up"
-    glyph = MUTED
+    arrow = MUTED
     if state == "over":
         box(img, (x, y, w, h), WHITE, radius=2)
-        glyph = BLUE
+        arrow = BLUE
     elif state == "on":
         box(img, (x, y, w, h), BLUE, radius=2)
-        glyph = WHITE
-    triangle(img, x + w // 2, y + 2, 4, glyph, up)
+        arrow = WHITE
+    triangle(img, x + w // 2, y + 2, 4, arrow, name == "scroll_up")
 
 
 def draw_scrollbar(img):
@@ -390,7 +410,7 @@ def draw_interval_button(img, name, state):
     """One half of the interval spinner; the halves share the spinner's frame."""
     x, y, w, h = BUTTONS[name]
     up = name == "interval_up"
-    fill, glyph = {"rest": (WHITE, MUTED), "over": (TINT, BLUE), "on": (BLUE, WHITE)}[state]
+    fill, arrow = {"rest": (WHITE, MUTED), "over": (TINT, BLUE), "on": (BLUE, WHITE)}[state]
     if up:
         inner = (x + 1, y + 1, w - 2, h - 1)
         box(img, inner, fill, radius=2)
@@ -400,7 +420,7 @@ def draw_interval_button(img, name, state):
         box(img, inner, fill, radius=2)
         ImageDraw.Draw(img).rectangle([x + 1, y + 1, x + w - 2, y + 3], fill=fill)
     top = y + (h - 4) // 2 + (1 if up else 0)
-    triangle(img, x + w // 2, top, 4, glyph, up)
+    triangle(img, x + w // 2, top, 4, arrow, up)
 
 
 def draw_spinner(img):
@@ -427,17 +447,17 @@ def draw_check_box(img, checked, state):
         box(img, (x, y, w, h), fill, edge, radius=2)
 
 
-def draw_service_link(img, rect, diameter, wordmark_font, sub_colour, mark_top):
-    x, y, w, h = rect
-    service_mark(img, x + 2, mark_top, diameter)
-    tx = x + diameter + 8
+def draw_service_link(img, left, mark_top, diameter, wordmark_font, sub_colour):
+    """The service's globe and name in its link area; the program makes the area a link."""
+    service_mark(img, left + 2, mark_top, diameter)
+    tx = left + diameter + 8
     text(img, tx, mark_top + 1, "nodara", wordmark_font, WHITE)
-    text(img, tx + 1, mark_top + diameter - cap_height(FONT_SMALL) - 1, "dynamic DNS",
-         FONT_SMALL, sub_colour)
+    text(img, tx + 1, mark_top + cap_height(wordmark_font) + 7, "dynamic DNS", FONT_SMALL,
+         sub_colour)
 
 
 def draw_maker_link(img):
-    x, y, w, h = MAKER_LINK
+    x, y = MAKER_LINK[:2]
     draw_tower(img, x + 2 - 8, y - 5, 2)  # the tower's grid has blank margins
     tx = x + 30
     text(img, tx, y + 3, "Lumafort", FONT_MAKER_MARK, WHITE)
@@ -445,6 +465,13 @@ def draw_maker_link(img):
 
 
 RAIL_WIDTH = 24  # the navy band down the left edge, under the header
+
+
+def card(img, rect, fill):
+    """A panel with a soft one-pixel shadow under its bottom edge."""
+    x, y, w, h = rect
+    hline(img, x + 2, x + w - 3, y + h, SHADOW)
+    box(img, rect, fill, RULE, radius=3)
 
 
 def draw_background():
@@ -456,7 +483,8 @@ def draw_background():
     draw.rectangle([0, header_bottom, RAIL_WIDTH - 1, h - 1], fill=NAVY)
     hline(img, RAIL_WIDTH - 1, w - 1, header_bottom + 1, TEAL)
     vline(img, RAIL_WIDTH - 1, header_bottom + 1, h - 1, TEAL)
-    draw_service_link(img, SERVICE_LINK, 24, FONT_WORDMARK, HEADER_MUTED, 9)
+    draw_tower(img, (RAIL_WIDTH - 16) // 2, h - 24, 1, NAVY_RAISED, NAVY_HOVER)
+    draw_service_link(img, SERVICE_LINK[0], 9, 24, FONT_WORDMARK, HEADER_MUTED)
     draw_maker_link(img)
     draw_hide_button(img, "rest")
 
@@ -464,7 +492,7 @@ def draw_background():
         draw_push_button(img, name, "rest")
 
     sx, sy, sw, sh = STATUS_AREA
-    box(img, (sx, sy, sw, sh), WHITE, RULE, radius=3)
+    card(img, (sx, sy, sw, sh), WHITE)
     draw_scrollbar(img)
 
     for (lx, ly), caption in ((LABEL_LAST_UPDATE, "LAST UPDATE"),
@@ -472,7 +500,7 @@ def draw_background():
         text(img, lx, ly - 9, caption, FONT_SMALL_CAPS, MUTED)
 
     card_top = 175
-    box(img, (sx, card_top, w - sx - 13, h - card_top - 5), CARD, RULE, radius=3)
+    card(img, (sx, card_top, w - sx - 13, h - card_top - 5), CARD)
     for caption, (fx, fy, fw, fh) in EDIT_FIELDS.items():
         box(img, (fx - 1, fy - 1, fw + 2, fh + 2), WHITE, FIELD_EDGE)
         hline(img, fx, fx + fw - 1, fy - 1, MUTED)  # an inset look: darker along the top
@@ -543,7 +571,7 @@ def draw_about(with_address):
     draw_tower(img, 300, 18, 4, NAVY_RAISED, NAVY_HOVER)  # a quiet watermark in the band
     sx, sy = ABOUT_SERVICE_LINK[:2]
     text(img, sx + 2, sy - 10, "A CLIENT FOR", FONT_SMALL_CAPS, HEADER_MUTED)
-    draw_service_link(img, ABOUT_SERVICE_LINK, 30, FONT_ABOUT_TITLE, HEADER_MUTED, sy + 6)
+    draw_service_link(img, sx, sy + 6, 30, FONT_ABOUT_TITLE, HEADER_MUTED)
 
     icon = logo(48)
     img.paste(icon, (14, 100), icon)
@@ -552,8 +580,11 @@ def draw_about(with_address):
 
     mx, my, mw, mh = ABOUT_MAKER_LINK
     box(img, (mx, my, mw, mh), WHITE, RULE, radius=3)
-    draw_tower(img, mx - 2, my - 3, 2, BLUE, TEAL)  # the grid's margins: 4 columns, 3 rows
-    text(img, COVERUP[0] + 4, my + 6, "Lumafort", FONT_ABOUT_MAKER, NAVY)
+    tower_width, gap = 16, 8
+    group = tower_width + gap + text_width(FONT_ABOUT_MAKER, "Lumafort")
+    gx = mx + (mw - group) // 2
+    draw_tower(img, gx - 8, my - 3, 2, BLUE, TEAL)  # the tower's grid has blank margins
+    text(img, gx + tower_width + gap, my + 6, "Lumafort", FONT_ABOUT_MAKER, NAVY)
     cx, cy, cw, ch = COVERUP
     if with_address:
         text_centred(img, (cx, cy, cw, ch), MAKER_ADDRESS, FONT_ABOUT_LINK, BLUE)
@@ -561,12 +592,12 @@ def draw_about(with_address):
         ux = cx + (cw - tw + 1) // 2
         hline(img, ux, ux + tw - 1, cy + ch // 2 + 6, BLUE)
     else:
-        text_centred(img, (cx, cy, cw, ch), "Dynamic DNS, kept current", FONT_ABOUT_TEXT, MUTED)
+        text_centred(img, (cx, cy, cw, ch), "Dynamic DNS Service", FONT_ABOUT_TEXT, MUTED)
 
     text(img, 72, 226, "Keeps your host name pointed at this machine.", FONT_ABOUT_TEXT, MUTED)
     draw.rectangle([0, footer_top, w - 1, h - 1], fill=NAVY)
     hline(img, 0, w - 1, footer_top, TEAL)
-    text(img, 72, footer_top + 10, COPYRIGHT_TEXT, FONT_SMALL, HEADER_MUTED)
+    text(img, 72, footer_top + 10, COPYRIGHT_TEXT, FONT_ABOUT_TEXT, HEADER_MUTED)
     box_outline(img, (0, 0, w, h), NAVY_EDGE)
     return img
 
@@ -685,12 +716,12 @@ SAMPLE_STATUS = ["Lumafort Dynamic DNS Service has been started.",
 
 def with_sample_texts(img):
     """The window as a user sees it, with texts where the program writes them."""
-    for top, line in zip((73, 87, 101, 115), SAMPLE_STATUS):
-        ImageDraw.Draw(img).text((46, top), line, font=SAMPLE_FONT, fill=(0, 0, 0))
+    for top, line in zip(STATUS_LINE_TOPS, SAMPLE_STATUS):
+        ImageDraw.Draw(img).text((STATUS_LINE_LEFT, top), line, font=SAMPLE_FONT, fill=(0, 0, 0))
     for (x, y), label in ((LABEL_LAST_UPDATE, "12/12/2026 16:40:02"),
                           (LABEL_TIME_TO_UPDATE, "0:14:58 to go")):
         ImageDraw.Draw(img).text((x, y), label, font=SAMPLE_FONT, fill=(0, 0, 0))
-    for (x, y, w, h), value in zip(EDIT_FIELDS.values(),
+    for (x, y, _, _), value in zip(EDIT_FIELDS.values(),
                                    ("myhost.nodara.example", "********", "every 15 minutes")):
         ImageDraw.Draw(img).text((x + 2, y + 1), value, font=SAMPLE_FONT, fill=(0, 0, 0))
     return img

@@ -24,7 +24,7 @@ set(host_server_dir ${CMAKE_BINARY_DIR}/update-server-host)
 ExternalProject_Add(update_server_host
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/update-server
     BINARY_DIR ${host_server_dir}
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DLUMAFORT_WARNINGS_AS_ERRORS=${LUMAFORT_WARNINGS_AS_ERRORS}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${host_server_dir}/lumafort-update-server)

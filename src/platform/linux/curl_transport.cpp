@@ -4,8 +4,11 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -16,31 +19,55 @@
 namespace lumafort {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr unsigned kHttpDefaultPort = 80;
 constexpr long kMaxRedirects = 10;
 // A server that sends less than one byte a second for the idle time is treated as gone.
 constexpr long kIdleBytesPerSecond = 1;
+// WinInet's ERROR_INTERNET_OPERATION_CANCELLED: the request was given up before it ended.
+constexpr HttpResult kErrorOperationCancelled = 12017;
+// The header lines of one reply are a few hundred bytes; past this bound the reply is refused
+// as unreadable. libcurl's own bounds are larger and end the transfer as out of memory (one line
+// over 100 KiB) or as a receive error (all lines over 300 KiB).
+constexpr size_t kMaxReplyHeaderBytes = 64 * 1024;
+constexpr HttpResult kErrorNotEnoughMemory = 8;
+constexpr HttpResult kErrorTimeout = 12002;
+constexpr HttpResult kErrorRedirectFailed = 12156;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlTextDeleter>;
+
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-// What the callbacks learn while one request runs.
+// What the callbacks learn while one request runs (one hop: redirects are followed here, not
+// by libcurl, so that every hop gets its own Host line).
 struct Transfer {
     CURL* easy = nullptr;
     std::string body;
-    // The last reply's headers ended and that reply is final (no redirect that is followed).
+    // The reply's headers ended with a final status (not an interim 1xx reply).
     bool finalHeadersComplete = false;
-    bool redirectPending = false;
     long status = 0;
+    size_t headerBytes = 0;
     bool stoppedForStatus = false;
     bool tooLarge = false;
+    const std::function<bool()>* abandon = nullptr;
+    bool abandoned = false;
 };
 
 void InitialiseCurlOnce() {
@@ -62,13 +89,15 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     const std::string_view line(data, size * count);
     if (StartsWithNoCase(line, "HTTP/")) {
         transfer.finalHeadersComplete = false;
-        transfer.redirectPending = false;
-    } else if (StartsWithNoCase(line, "Location:")) {
-        transfer.redirectPending = true;
+        transfer.headerBytes = 0;
     } else if (line == "\r\n" || line == "\n") {
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.status);
-        const bool followed = transfer.redirectPending && IsRedirectStatus(transfer.status);
-        transfer.finalHeadersComplete = !followed && transfer.status >= kHttpStatusOk;
+        transfer.finalHeadersComplete = transfer.status >= kHttpStatusOk;
+    }
+    transfer.headerBytes += line.size();
+    if (transfer.headerBytes > kMaxReplyHeaderBytes) {
+        transfer.tooLarge = true;
+        return 0;
     }
     return size * count;
 }
@@ -91,11 +120,47 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// Called by libcurl about once a second while a request waits, and whenever bytes move.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    transfer.abandoned = (*transfer.abandon)();
+    return transfer.abandoned ? 1 : 0;
+}
+
+// The abandon hook, when there is one, on libcurl's progress callback.
+void ConfigureAbandon(CURL* e, const CurlTransportOptions& options, Transfer& transfer) {
+    if (!options.abandon) {
+        return;
+    }
+    transfer.abandon = &options.abandon;
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+}
+
 std::string HostHeaderValue(const std::string& host, unsigned port) {
     if (port == 0 || port == kHttpDefaultPort) {
         return host;
     }
     return host + ":" + std::to_string(port);
+}
+
+// The Host line's value for an absolute URL (a redirect target), or none when it cannot be
+// read.
+std::optional<std::string> HostHeaderOfUrl(const std::string& url) {
+    const UrlHandle parsed(curl_url());
+    char* host = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const CurlText hostText(host);
+    char* port = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_PORT, &port, 0) != CURLUE_OK) {
+        return std::string(hostText.get());
+    }
+    const CurlText portText(port);
+    return HostHeaderValue(hostText.get(), static_cast<unsigned>(std::stoul(portText.get())));
 }
 
 bool AppendHeader(HeaderList& list, const std::string& line) {
@@ -128,19 +193,16 @@ HeaderList RequestHeaders(const std::string& hostHeader) {
 }
 
 void Configure(CURL* e, const std::string& url, curl_slist* headers,
-               const CurlTransportOptions& options, Transfer& transfer) {
+               const CurlTransportOptions& options, long timeLeftMs, Transfer& transfer) {
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kIdleBytesPerSecond);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options.idleTimeoutS);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeLeftMs);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBodyBytes);
@@ -151,6 +213,12 @@ HttpResult ResultOfTransfer(CURLcode code, const Transfer& transfer) {
     if (transfer.tooLarge) {
         return kErrorReplyTooLarge;
     }
+    long requestBytes = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    if (code == CURLE_OUT_OF_MEMORY && requestBytes > 0) {
+        // libcurl's answer to a reply header line longer than it holds.
+        return kErrorInvalidServerResponse;
+    }
     if (code == CURLE_OK || transfer.stoppedForStatus || transfer.finalHeadersComplete) {
         const HttpResult statusResult = ResultForStatusCode(transfer.status);
         if (statusResult != 0 || code == CURLE_OK) {
@@ -158,6 +226,43 @@ HttpResult ResultOfTransfer(CURLcode code, const Transfer& transfer) {
         }
     }
     return WinInetNumberForCurlCode(code);
+}
+
+// One request of `url` with the Host line `hostHeader`, within `deadline`.
+HttpResult PerformHop(CURL* easy, const std::string& url, const std::string& hostHeader,
+                      const CurlTransportOptions& options, Clock::time_point deadline,
+                      Transfer& transfer) {
+    const auto timeLeft =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (timeLeft <= 0) {
+        return kErrorTimeout;
+    }
+    const HeaderList headers = RequestHeaders(hostHeader);
+    if (!headers) {
+        return kErrorNotEnoughMemory;
+    }
+    transfer.easy = easy;
+    Configure(easy, url, headers.get(), options, static_cast<long>(timeLeft), transfer);
+    ConfigureAbandon(easy, options, transfer);
+    const CURLcode code = curl_easy_perform(easy);
+    if (transfer.abandoned) {
+        return kErrorOperationCancelled;
+    }
+    if (code == CURLE_OK) {
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.status);
+    }
+    return ResultOfTransfer(code, transfer);
+}
+
+// Where a redirect reply sends the request next, or none when `transfer` is no redirect.
+std::optional<std::string> RedirectTarget(CURL* easy, const Transfer& transfer) {
+    char* location = nullptr;
+    if (!transfer.finalHeadersComplete || !IsRedirectStatus(transfer.status) ||
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
+        location == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(location);
 }
 
 }  // namespace
@@ -174,26 +279,33 @@ HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& re
         return kErrorInvalidObject;
     }
     InitialiseCurlOnce();
-    const std::string hostHeader =
-        HostHeaderValue(server_.host, server_.PortFor(useAlternativePort));
-    const std::string url = "http://" + hostHeader + *target;
-    EasyHandle easy(curl_easy_init());
-    const HeaderList headers = RequestHeaders(hostHeader);
-    if (!easy || !headers) {
-        return WinInetNumberForCurlCode(CURLE_OUT_OF_MEMORY);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(options_.totalTimeoutMs);
+    std::string hostHeader = HostHeaderValue(server_.host, server_.PortFor(useAlternativePort));
+    std::string url = "http://" + hostHeader + *target;
+    const EasyHandle easy(curl_easy_init());
+    if (!easy) {
+        return kErrorNotEnoughMemory;
     }
-    Transfer transfer;
-    transfer.easy = easy.get();
-    Configure(easy.get(), url, headers.get(), options_, transfer);
-    const CURLcode code = curl_easy_perform(easy.get());
-    if (code == CURLE_OK) {
-        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &transfer.status);
+    for (long redirects = 0;; ++redirects) {
+        Transfer transfer;
+        const HttpResult result =
+            PerformHop(easy.get(), url, hostHeader, options_, deadline, transfer);
+        std::optional<std::string> next =
+            transfer.abandoned ? std::nullopt : RedirectTarget(easy.get(), transfer);
+        if (!next) {
+            if (transfer.status == kHttpStatusOk) {
+                AppendBodyAsReads(reply, transfer.body);
+            }
+            return result;
+        }
+        const std::optional<std::string> nextHost = HostHeaderOfUrl(*next);
+        if (redirects == kMaxRedirects || !nextHost) {
+            return kErrorRedirectFailed;
+        }
+        url = std::move(*next);
+        hostHeader = *nextHost;
     }
-    const HttpResult result = ResultOfTransfer(code, transfer);
-    if (transfer.status == kHttpStatusOk) {
-        AppendBodyAsReads(reply, transfer.body);
-    }
-    return result;
 }
 
 }  // namespace lumafort

@@ -1,6 +1,7 @@
 // The HTTP seam on Linux: one GET with libcurl that goes out on the wire as WinInet sends it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "protocol/http_transport.h"
@@ -14,11 +15,14 @@ struct CurlTransportOptions {
     long connectTimeoutMs = 60'000;
     long idleTimeoutS = 30;
     long totalTimeoutMs = 120'000;
+    // When set, asked while a request runs (about once a second, and whenever bytes move); true
+    // abandons the request, which then ends with ERROR_INTERNET_OPERATION_CANCELLED (12017).
+    std::function<bool()> abandon;
 };
 
 // GETs pages of one server. `port` 0 is the HTTP default port 80. The proxy comes from the
-// environment (http_proxy, no_proxy), as libcurl reads it. Redirects are followed, as WinInet
-// follows them.
+// environment (http_proxy, no_proxy), as libcurl reads it. Redirects are followed, at most ten,
+// each hop with the Host line of its own target; the bounds hold for all hops together.
 class CurlTransport : public HttpTransport {
   public:
     CurlTransport(std::string host, unsigned port, unsigned alternativePort,

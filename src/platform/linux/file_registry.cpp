@@ -126,6 +126,58 @@ std::unique_ptr<RegistryKey> FileRegistry::CreateKey(const std::string& path,
                                      : nullptr;
 }
 
+std::uint32_t FileRegistry::ReadValues(const std::string& path,
+                                       const std::vector<std::string>& names,
+                                       RegistryValues& values) {
+    RegistryDocument document;
+    bool exists = false;
+    const std::uint32_t error = Load(document, exists);
+    if (error != kRegistrySuccess) {
+        return error;
+    }
+    if (!KeyExists(document, path)) {
+        return kRegistryNotFound;
+    }
+    values.clear();
+    const auto key = document.find(path);
+    if (key == document.end()) {
+        return kRegistrySuccess;  // a key that only exists as the parent of another
+    }
+    for (const std::string& name : names) {
+        if (const auto found = key->second.find(name); found != key->second.end()) {
+            values[name] = found->second;
+        }
+    }
+    return kRegistrySuccess;
+}
+
+std::uint32_t FileRegistry::WriteValues(const std::string& path,
+                                        const std::vector<RegistryWrite>& batch,
+                                        std::size_t& failed) {
+    failed = batch.size();
+    if (!IsWritableRegistryKeyPath(path)) {
+        return kRegistryBadArgument;
+    }
+    for (std::size_t index = 0; index < batch.size(); ++index) {
+        if (!IsWritableRegistryName(batch[index].name)) {
+            failed = index;
+            return kRegistryBadArgument;
+        }
+    }
+    // A failure of the one replacement is a failure of the first value: nothing was written.
+    const std::uint32_t error = Update([&](RegistryDocument& document) {
+        RegistryValues& values = document[path];
+        for (const RegistryWrite& write : batch) {
+            values[write.name] = RegistryValue{write.type, write.data};
+        }
+        return kRegistrySuccess;
+    });
+    if (error != kRegistrySuccess && !batch.empty()) {
+        failed = 0;
+    }
+    return error;
+}
+
 std::uint32_t FileRegistry::Load(RegistryDocument& document, bool& exists) const {
     std::string text;
     const std::uint32_t error = ReadWholeFile(file_, kMaxFileBytes, text, exists);

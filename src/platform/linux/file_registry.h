@@ -7,14 +7,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/linux/registry_file_format.h"
 #include "settings/registry.h"
 
 namespace lumafort {
 
-// Every operation reads the file afresh; SetValue, and CreateKey of a new key, write the whole
-// file anew under a lock on its folder, so each write leaves the old or the new file, whole.
+// Every operation reads the file afresh; SetValue, WriteValues, and CreateKey of a new key, write
+// the whole file anew under a lock on its folder, so each write leaves the old or the new file,
+// whole.
 // A file that cannot be read as a registry export is never written: OpenKey, CreateKey,
 // QueryValue and SetValue then throw RegistryStoreDamaged naming the file, the line and the
 // fault. The file is created with mode 0600, its missing folders with mode 0700.
@@ -32,6 +34,14 @@ class FileRegistry : public Registry {
     std::unique_ptr<RegistryKey> OpenKey(const std::string& path, RegistryAccess access,
                                          std::uint32_t& error) override;
     std::unique_ptr<RegistryKey> CreateKey(const std::string& path, std::uint32_t& error) override;
+
+    // All values from one reading of the file.
+    std::uint32_t ReadValues(const std::string& path, const std::vector<std::string>& names,
+                             RegistryValues& values) override;
+    // The whole batch (and the key, when new) in one replacement of the file: a writer killed at
+    // any moment leaves the old values or the new ones, never a mix.
+    std::uint32_t WriteValues(const std::string& path, const std::vector<RegistryWrite>& batch,
+                              std::size_t& failed) override;
 
   private:
     class Key;

@@ -30,9 +30,12 @@ bool ListNetworkLinks(std::vector<NetworkLink>& links);
 // chosen; anything else 1.
 std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::filesystem::path& sysClassNet);
 
+// Where the kernel describes the network links.
+inline constexpr char kSysClassNet[] = "/sys/class/net";
+
 class LinuxInterfaceTable : public InterfaceTable {
   public:
-    explicit LinuxInterfaceTable(std::filesystem::path sysClassNet = "/sys/class/net");
+    explicit LinuxInterfaceTable(std::filesystem::path sysClassNet = kSysClassNet);
 
     bool ReadInterfaceTable(std::vector<InterfaceRow>& rows) override;
 

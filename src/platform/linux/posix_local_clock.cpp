@@ -17,6 +17,8 @@ namespace {
 constexpr long kNanosecondsPerMillisecond = 1'000'000;
 constexpr int kLastRegularSecond = 59;
 constexpr int kTmFirstYear = 1900;
+// The locale's date format holds its own separators, so a '/' in it stands for itself.
+constexpr std::string_view kDateSeparator = "/";
 
 // One piece of a strftime format: a conversion such as "%-d", or one literal character.
 struct FormatPiece {
@@ -182,11 +184,16 @@ bool IsPlainCLocale(const char* name) {
 RegionalFormats RegionalFormatsFromLangInfo(std::string_view dateFormat,
                                             std::string_view timeFormat, std::string_view am,
                                             std::string_view pm) {
-    RegionalFormats formats;
-    formats.ShortDatePattern = ShortDatePattern(dateFormat);
-    formats.DateSeparator = "/";
-    formats.AmMarker = am;
-    formats.PmMarker = pm;
+    // The fields are built in place: assigning the separator afterwards makes GCC 12 at -O3 warn
+    // of an overlapping copy (-Wrestrict) that cannot happen.
+    RegionalFormats formats{.ShortDatePattern = ShortDatePattern(dateFormat),
+                            .DateSeparator = std::string(kDateSeparator),
+                            .TimeSeparator = {},
+                            .TwentyFourHour = false,
+                            .HourLeadingZero = false,
+                            .AmMarker = std::string(am),
+                            .PmMarker = std::string(pm),
+                            .MarkerBeforeTime = false};
     ApplyTimeFormat(timeFormat, formats);
     return formats;
 }

@@ -12,7 +12,6 @@
 
 namespace lumafort {
 
-using RegistryValues = std::map<std::string, RegistryValue, RegistryNameLess>;
 // Keys by their path below HKEY_LOCAL_MACHINE, each with its values.
 using RegistryDocument = std::map<std::string, RegistryValues, RegistryNameLess>;
 

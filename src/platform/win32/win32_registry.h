@@ -9,8 +9,12 @@
 
 namespace lumafort {
 
-// Keys are opened in the registry view native to the build (a 64-bit build sees the 64-bit view).
-// Errors are the Reg* calls' own numbers.
+// Keys are opened in the registry's 32-bit view, where the client has always kept its settings.
+// Errors are the Reg* calls' own numbers. Several values are read and written one by one (the
+// registry seam's defaults): a batch is written in its order, and a value that fails has the
+// values already replaced written back, but a crash or power loss between two values leaves the
+// earlier ones new and the later ones old (for the settings: a new host name with the old
+// password, or a new "Password" under the old "Key", which then decrypts to another password).
 class Win32Registry : public Registry {
   public:
     std::unique_ptr<RegistryKey> OpenKey(const std::string& path, RegistryAccess access,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/win32/internet_handle.h"
@@ -17,6 +18,19 @@ namespace lumafort {
 namespace {
 
 constexpr DWORD_PTR kRequestContext = 1;
+// WinInet under wine follows a redirect loop for ever, so redirects are followed here, as many
+// as libcurl follows on Linux.
+constexpr int kMaxRedirects = 10;
+constexpr HttpResult kErrorRedirectFailed = 12156;
+constexpr DWORD kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
+constexpr DWORD kMaxUrlChars = 2048;
+
+// Where one request goes.
+struct Hop {
+    std::string host;
+    INTERNET_PORT port = 0;
+    std::string object;
+};
 
 HttpResult LastError() {
     return static_cast<HttpResult>(GetLastError());
@@ -64,8 +78,60 @@ HttpResult SetReceiveTimeout(HINTERNET request, unsigned long timeoutMs) {
     return 0;
 }
 
-// Sends the prepared request, then reads its status and, for 200, its body.
-HttpResult Exchange(HINTERNET request, std::string& reply) {
+constexpr HttpResult kFirstFinalStatus = 200;
+
+// An interim 1xx status is no answer: WinInet under wine hands one back as if it were final when
+// the connection closes after it.
+bool IsInterimStatus(HttpResult statusResult) {
+    return statusResult != 0 && statusResult < kFirstFinalStatus;
+}
+
+bool IsRedirectStatus(HttpResult status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The Location of a redirect reply, or empty when the reply names none.
+std::string LocationOf(HINTERNET request) {
+    std::string location(kMaxUrlChars, '\0');
+    DWORD length = kMaxUrlChars;
+    if (HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location.data(), &length, nullptr) != TRUE) {
+        return {};
+    }
+    location.resize(length);
+    return location;
+}
+
+// The hop that `location` names, read against the URL of `from`; none when it is no http URL.
+std::optional<Hop> NextHop(const Hop& from, const std::string& location) {
+    const unsigned port = from.port == 0 ? INTERNET_DEFAULT_HTTP_PORT : from.port;
+    const std::string base = "http://" + from.host + ":" + std::to_string(port) + from.object;
+    char url[kMaxUrlChars] = {};
+    DWORD urlLength = kMaxUrlChars;
+    if (InternetCombineUrlA(base.c_str(), location.c_str(), url, &urlLength, ICU_NO_ENCODE) !=
+        TRUE) {
+        return std::nullopt;
+    }
+    char host[kMaxUrlChars] = {};
+    char path[kMaxUrlChars] = {};
+    char extra[kMaxUrlChars] = {};
+    URL_COMPONENTSA parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = kMaxUrlChars;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = kMaxUrlChars;
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = kMaxUrlChars;
+    if (InternetCrackUrlA(url, urlLength, 0, &parts) != TRUE ||
+        parts.nScheme != INTERNET_SCHEME_HTTP) {
+        return std::nullopt;
+    }
+    return Hop{host, parts.nPort, std::string(path) + extra};
+}
+
+// Sends the prepared request, then reads its status and, for 200, its body. A redirect's
+// Location goes to `location`.
+HttpResult Exchange(HINTERNET request, std::string& reply, std::string& location) {
     if (HttpAddRequestHeadersA(request, kRequestHeaderBlock, kRequestHeaderBlockBytes,
                                HTTP_ADDREQ_FLAG_ADD) != TRUE) {
         return LastError();
@@ -79,10 +145,38 @@ HttpResult Exchange(HINTERNET request, std::string& reply) {
         return LastError();
     }
     const HttpResult statusResult = ResultForStatusText(status);
+    if (IsInterimStatus(statusResult)) {
+        return kErrorInvalidServerResponse;
+    }
+    if (IsRedirectStatus(statusResult)) {
+        location = LocationOf(request);
+    }
     if (statusResult != 0) {
         return statusResult;
     }
     return ReadBody(request, reply);
+}
+
+// One request on its own connection; `location` as for Exchange.
+HttpResult SendHop(HINTERNET root, const Hop& hop, unsigned long receiveTimeoutMs,
+                   std::string& reply, std::string& location) {
+    const InternetHandle connection(InternetConnectA(root, hop.host.c_str(), hop.port, nullptr,
+                                                     nullptr, INTERNET_SERVICE_HTTP, 0,
+                                                     kRequestContext));
+    if (!connection) {
+        return LastError();
+    }
+    const InternetHandle request(HttpOpenRequestA(connection.get(), nullptr, hop.object.c_str(),
+                                                  nullptr, nullptr, nullptr, kRequestFlags,
+                                                  kRequestContext));
+    if (!request) {
+        return LastError();
+    }
+    const HttpResult timeoutResult = SetReceiveTimeout(request.get(), receiveTimeoutMs);
+    if (timeoutResult != 0) {
+        return timeoutResult;
+    }
+    return Exchange(request.get(), reply, location);
 }
 
 }  // namespace
@@ -103,24 +197,20 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
     if (!root) {
         return LastError();
     }
-    const auto port = static_cast<INTERNET_PORT>(server_.PortFor(useAlternativePort));
-    const InternetHandle connection(InternetConnectA(root.get(), server_.host.c_str(), port,
-                                                     nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
-                                                     kRequestContext));
-    if (!connection) {
-        return LastError();
+    Hop hop{server_.host, static_cast<INTERNET_PORT>(server_.PortFor(useAlternativePort)), *target};
+    for (int redirects = 0;; ++redirects) {
+        std::string location;
+        const HttpResult result =
+            SendHop(root.get(), hop, options_.receiveTimeoutMs, reply, location);
+        if (location.empty()) {
+            return result;
+        }
+        std::optional<Hop> next = NextHop(hop, location);
+        if (redirects == kMaxRedirects || !next) {
+            return kErrorRedirectFailed;
+        }
+        hop = std::move(*next);
     }
-    const InternetHandle request(HttpOpenRequestA(connection.get(), nullptr, target->c_str(),
-                                                  nullptr, nullptr, nullptr,
-                                                  INTERNET_FLAG_NO_CACHE_WRITE, kRequestContext));
-    if (!request) {
-        return LastError();
-    }
-    const HttpResult timeoutResult = SetReceiveTimeout(request.get(), options_.receiveTimeoutMs);
-    if (timeoutResult != 0) {
-        return timeoutResult;
-    }
-    return Exchange(request.get(), reply);
 }
 
 }  // namespace lumafort

@@ -14,7 +14,8 @@ struct WinInetTransportOptions {
 };
 
 // GETs pages of one server. `port` 0 is the HTTP default port 80. Proxy settings are the
-// system's (INTERNET_OPEN_TYPE_PRECONFIG); WinInet follows redirects itself.
+// system's (INTERNET_OPEN_TYPE_PRECONFIG). Redirects are followed here, at most ten, each on a
+// connection of its own.
 class WinInetTransport : public HttpTransport {
   public:
     WinInetTransport(std::string host, unsigned port, unsigned alternativePort,

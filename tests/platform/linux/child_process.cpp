@@ -2,11 +2,9 @@
 #include "child_process.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +209,7 @@ int ChildProcess::Wait(int timeoutMs) {
         killed = true;
     }
     reaped_ = true;
+    dumpedCore_ = WIFSIGNALED(status) && WCOREDUMP(status);
     if (killed || !WIFEXITED(status)) {
         return -1;
     }
@@ -230,18 +229,6 @@ ProgramRun RunProgramToEnd(const std::string& program, const std::vector<std::st
     run.out = child.Out();
     run.err = child.Err();
     return run;
-}
-
-unsigned FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 }  // namespace lumafort::test

@@ -29,6 +29,9 @@ class ChildProcess {
     // within `timeoutMs` (it is then killed) or was ended by a signal.
     int Wait(int timeoutMs);
 
+    // After Wait: the program was ended by a signal and the system wrote a core dump of it.
+    bool DumpedCore() const { return dumpedCore_; }
+
     void Signal(int signalNumber);
     pid_t Pid() const { return pid_; }
     const std::string& Out() const { return out_; }
@@ -44,6 +47,7 @@ class ChildProcess {
     int errFd_ = -1;
     int exitCode_ = -1;
     bool reaped_ = false;
+    bool dumpedCore_ = false;
     std::string out_;
     std::string err_;
 };
@@ -60,8 +64,5 @@ int Occurrences(const std::string& in, const std::string& text);
 ProgramRun RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment,
                            const std::string& input = "", int timeoutMs = 30'000);
-
-// A port on 127.0.0.1 on which nothing listens (bound, then released).
-unsigned FreeLoopbackPort();
 
 }  // namespace lumafort::test

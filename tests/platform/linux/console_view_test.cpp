@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,11 +72,54 @@ TEST(ConsoleView, StatusOutputCanBeTurnedOff) {
 }
 
 TEST(ConsoleView, ShowsControlCharactersOfTheServersTextsAsEscapes) {
-    EXPECT_EQ(PrintableText("Hostname a\x1b[2Jb has\tbeen\x7f"),
-              "Hostname a\\x1b[2Jb has\\x09been\\x7f");
-    EXPECT_EQ(PrintableText("line\nbreak"), "line\\x0abreak");
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Hostname a\x1b[2Jb has\tbeen\x7f", "Hostname a\\x1b[2Jb has\\x09been\\x7f"},
+        {"line\nbreak", "line\\x0abreak"},
+        {"csi\x9b"
+         "2J osc\x9d"
+         "0;t\x9c nel\x85 \x80\x9f",
+         "csi\\x9b2J osc\\x9d0;t\\x9c nel\\x85 \\x80\\x9f"},
+        {"caf\xe9 \xa0\xa9\xff", "caf\xc3\xa9 \xc2\xa0\xc2\xa9\xc3\xbf"},
+        {"plain ~ text", "plain ~ text"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PrintableText(c.text), c.shown) << c.text;
+    }
     EXPECT_EQ(PrintableText("line\nbreak", true), "line break");
-    EXPECT_EQ(PrintableText("caf\xe9"), "caf\xe9");
+}
+
+// True when `text` is well-formed UTF-8 without C0 or C1 control characters (U+0000 to U+001F,
+// U+007F to U+009F), as the C library's own decoder reads it.
+bool IsPrintableUtf8(const std::string& text) {
+    std::mbstate_t state{};
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    while (next < end) {
+        const auto left = static_cast<std::size_t>(end - next);
+        wchar_t code = 0;
+        const std::size_t length = std::mbrtowc(&code, next, left, &state);
+        if (length == 0 || length > left || code < 0x20 || (code >= 0x7f && code <= 0x9f)) {
+            return false;
+        }
+        next += length;
+    }
+    return true;
+}
+
+TEST(ConsoleView, WritesEverySingleByteTextAsPrintableUtf8) {
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte) {
+        everyByte += static_cast<char>(byte);
+    }
+    const std::string shown = PrintableText(everyByte);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const bool printable = IsPrintableUtf8(shown);
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_TRUE(printable) << shown;
 }
 
 TEST(ConsoleView, AnswersMessageBoxesWithTheSafeChoiceOnStandardError) {

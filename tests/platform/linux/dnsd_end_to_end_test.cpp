@@ -3,31 +3,50 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "platform/linux/registry_file_format.h"
+#include "settings/fixed_values.h"
+#include "support/test_socket.h"
 
 namespace lumafort {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ChildProcess;
-using test::FreeLoopbackPort;
 using test::ProgramRun;
 using test::RunProgramToEnd;
 
 constexpr int kProcessTimeoutMs = 30'000;
+// A service manager's stop must end the service in every state within this bound.
+constexpr long kStopBoundMs = 2'000;
 constexpr const char* kHost = "home.lumafort.example";
 constexpr const char* kPassword = "correct horse";
 constexpr const char* kRegistered =
     "Hostname home.lumafort.example has been registered with IP address 127.0.0.1";
-constexpr const char* kEmptyFieldText =
-    "Field cannot be empty: Username and password fields must have a length greater than zero.";
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
 
 class DnsdEndToEnd : public testing::Test {
   protected:
@@ -35,6 +54,8 @@ class DnsdEndToEnd : public testing::Test {
         std::string pattern = (fs::temp_directory_path() / "lumafort-dnsd-XXXXXX").string();
         home_ = mkdtemp(pattern.data());
         fs::create_directories(home_ / "run");
+        sysClassNet_ = home_ / "sys-class-net";
+        fs::create_directories(sysClassNet_);
     }
     ~DnsdEndToEnd() override {
         server_.reset();
@@ -43,12 +64,13 @@ class DnsdEndToEnd : public testing::Test {
 
     // Starts the reference server on a free port with the one account kHost / kPassword, waits
     // until it serves and returns its port. It ends by itself should the test never stop it.
-    unsigned StartServer() {
-        server_ = std::make_unique<ChildProcess>(
-            LUMAFORT_UPDATE_SERVER_PROGRAM,
-            std::vector<std::string>{"--port", "0", "--lifetime-s", "300", "--account",
-                                     std::string(kHost) + ":" + kPassword},
-            std::vector<std::string>{});
+    unsigned StartServer(const std::vector<std::string>& faults = {}) {
+        std::vector<std::string> arguments = {"--port",       "0",
+                                              "--lifetime-s", "300",
+                                              "--account",    std::string(kHost) + ":" + kPassword};
+        arguments.insert(arguments.end(), faults.begin(), faults.end());
+        server_ = std::make_unique<ChildProcess>(LUMAFORT_UPDATE_SERVER_PROGRAM, arguments,
+                                                 std::vector<std::string>{});
         const std::string listening = "listening on ";
         EXPECT_TRUE(server_->WaitForOutput("\n", kProcessTimeoutMs)) << server_->Err();
         const std::string& out = server_->Out();
@@ -59,7 +81,9 @@ class DnsdEndToEnd : public testing::Test {
         return {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
                 "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
                 "LUMAFORT_TEST_UPDATE_PORT=" + std::to_string(port_),
-                "LUMAFORT_TEST_ALT_PORT=" + std::to_string(altPort_), "LC_ALL=C"};
+                "LUMAFORT_TEST_ALT_PORT=" + std::to_string(altPort_),
+                "LUMAFORT_TEST_SYS_CLASS_NET=" + sysClassNet_.string(),
+                "LC_ALL=C"};
     }
 
     ProgramRun Dnsd(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -82,10 +106,31 @@ class DnsdEndToEnd : public testing::Test {
 
     fs::path SettingsFile() const { return home_ / "config/lumafort/dynamic-dns-service.reg"; }
 
+    // Replaces the stored "UpdateInterval" with `value`, or removes it when `value` is empty, as
+    // a hand edit of the settings file would.
+    void EditStoredInterval(const std::optional<RegistryValue>& value) const {
+        std::ifstream in(SettingsFile(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        RegistryDocument document = ParseRegistryFile(text.str());
+        RegistryValues& values = document.at(kSettingsKeyPath);
+        ASSERT_EQ(values.erase("UpdateInterval"), 1u);
+        if (value) {
+            values["UpdateInterval"] = *value;
+        }
+        std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc)
+            << FormatRegistryFile(document);
+    }
+
     fs::path home_;
-    // The client's two ports; nothing listens on either until a test starts the server there.
-    unsigned port_ = FreeLoopbackPort();
-    unsigned altPort_ = FreeLoopbackPort();
+    // The service sees this machine's links, but, as in a container or many virtual machines, none
+    // with a "device" entry: all are virtual. A test may point this at the real /sys/class/net.
+    fs::path sysClassNet_;
+    // The client's two ports: both refuse connections until a test starts the server on one.
+    test::RefusingLoopbackPort refusingPort_;
+    test::RefusingLoopbackPort refusingAltPort_;
+    unsigned port_ = refusingPort_.port();
+    unsigned altPort_ = refusingAltPort_.port();
     std::unique_ptr<ChildProcess> server_;
 };
 
@@ -93,9 +138,7 @@ TEST_F(DnsdEndToEnd, ConfiguredSettingsAreAcknowledgedByTheServer) {
     port_ = StartServer();
     const ProgramRun configure = Configure(kHost, std::string(kPassword) + "\n");
     ASSERT_EQ(configure.exitCode, 0) << configure.err;
-    EXPECT_EQ(configure.out,
-              "Registry values were not present, using defaults.\n"
-              "Settings successfully saved to registry.\n");
+    EXPECT_EQ(configure.out, "Settings successfully saved to registry.\n");
     struct stat status {};
     ASSERT_EQ(stat(SettingsFile().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -108,6 +151,15 @@ TEST_F(DnsdEndToEnd, ConfiguredSettingsAreAcknowledgedByTheServer) {
     EXPECT_NE(once.out.find("\nDNS msg ack received at: "), std::string::npos) << once.out;
     EXPECT_NE(once.out.find(std::string("\n") + kRegistered + "\n"), std::string::npos) << once.out;
     EXPECT_EQ(once.err, "");
+}
+
+TEST_F(DnsdEndToEnd, TheMachinesOwnInterfaceTableServesToo) {
+    sysClassNet_ = "/sys/class/net";
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    const ProgramRun once = Dnsd({"--once"});
+    EXPECT_EQ(once.exitCode, 0) << once.out << once.err;
+    EXPECT_NE(once.out.find(kRegistered), std::string::npos) << once.out;
 }
 
 TEST_F(DnsdEndToEnd, ShowPrintsTheStoredSettingsButNeverThePassword) {
@@ -172,21 +224,105 @@ TEST_F(DnsdEndToEnd, OnceWithoutStoredSettingsDoesNotContactTheServer) {
     EXPECT_EQ(Dnsd({"--show"}).exitCode, 2);
 }
 
-TEST_F(DnsdEndToEnd, ConfigureRefusesAnEmptyHostNameOrPasswordWithTheValidationText) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", std::string(kPassword) + "\n"}, {kHost, "\n"}, {kHost, ""}};
-    for (const auto& [host, passwordLine] : cases) {
-        const ProgramRun configure = Configure(host, passwordLine);
-        EXPECT_EQ(configure.exitCode, 1);
-        EXPECT_EQ(configure.err, std::string(kEmptyFieldText) + "\n");
-        EXPECT_EQ(configure.out.find("Settings successfully saved"), std::string::npos);
+TEST_F(DnsdEndToEnd, DashHPrintsTheHelpInsteadOfStartingTheService) {
+    for (const char* option : {"-h", "--help"}) {
+        const ProgramRun help = Dnsd({option});
+        EXPECT_EQ(help.exitCode, 0) << option;
+        EXPECT_EQ(help.out.rfind("Usage: lumafort-dnsd", 0), 0u) << option << ": " << help.out;
+        EXPECT_EQ(help.out.find("has been started"), std::string::npos) << option;
+        EXPECT_EQ(help.err, "") << option;
+    }
+    EXPECT_TRUE(fs::is_empty(home_ / "run")) << "no service took its lock";
+}
+
+// Settings no update could use are refused as a usage error, and what was stored stays.
+TEST_F(DnsdEndToEnd, ConfigureRefusesSettingsNoUpdateCouldUseAndKeepsTheStoredOnes) {
+    const std::string password = std::string(kPassword) + "\n";
+    struct Case {
+        std::string host;
+        std::string passwordLine;
+        std::vector<std::string> more;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", password, {}, "the host name is empty"},
+        {"home.lumafort.example\r", password, {}, "the control byte 0x0d"},
+        {"home\nlumafort.example", password, {}, "the control byte 0x0a"},
+        {"home\x01.example", password, {}, "the control byte 0x01"},
+        {"home\x7f.example", password, {}, "the control byte 0x7f"},
+        {kHost, "\n", {}, "the password is empty"},
+        {kHost, "", {}, "the password is empty"},
+        {kHost, password, {"--interval", "20"}, "--interval takes"},
+        {kHost, password, {"--interval", "0"}, "--interval takes"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun configure = Configure(c.host, c.passwordLine, c.more);
+        EXPECT_EQ(configure.exitCode, 64) << c.problem;
+        EXPECT_NE(configure.err.find(c.problem), std::string::npos) << configure.err;
+        EXPECT_EQ(configure.out, "") << c.problem;
     }
     EXPECT_FALSE(fs::exists(SettingsFile()));
+
+    ASSERT_EQ(Configure(kHost, password, {"--interval", "45"}).exitCode, 0);
+    const std::string stored = ReadFile(SettingsFile());
+    for (const Case& c : cases) {
+        EXPECT_EQ(Configure(c.host, c.passwordLine, c.more).exitCode, 64) << c.problem;
+    }
+    EXPECT_EQ(ReadFile(SettingsFile()), stored);
 
     const ProgramRun nul = Configure(kHost, std::string("se\0cret\n", 8));
     EXPECT_EQ(nul.exitCode, 1);
     EXPECT_NE(nul.err.find("NUL"), std::string::npos) << nul.err;
-    EXPECT_FALSE(fs::exists(SettingsFile()));
+    EXPECT_EQ(ReadFile(SettingsFile()), stored);
+}
+
+// 20 minutes, which only a stored file can hold, is kept when no interval is given and replaced
+// when one is.
+TEST_F(DnsdEndToEnd, AStoredIntervalOfNoWholeStepsIsKeptOrReplaced) {
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    std::string text = ReadFile(SettingsFile());
+    const std::string fifteen = "\"UpdateInterval\"=hex:ab,aa,aa,2a,50,a9,fa,c0";
+    ASSERT_NE(text.find(fifteen), std::string::npos) << text;
+    text.replace(text.find(fifteen), fifteen.size(),
+                 "\"UpdateInterval\"=hex:39,8e,e3,38,50,a9,fa,c0");
+    WriteFile(SettingsFile(), text);
+    EXPECT_NE(Dnsd({"--show"}).out.find("Update interval: 20 minutes"), std::string::npos);
+
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n", {"--alt-port", "on"}).exitCode, 0);
+    EXPECT_NE(Dnsd({"--show"}).out.find("Update interval: 20 minutes"), std::string::npos);
+    const ProgramRun replace =
+        Configure(kHost, std::string(kPassword) + "\n", {"--interval", "30"});
+    EXPECT_EQ(replace.exitCode, 0) << replace.err;
+    const ProgramRun show = Dnsd({"--show"});
+    EXPECT_NE(show.out.find("Update interval: 30 minutes\nAlternative port: on"), std::string::npos)
+        << show.out;
+}
+
+// A store that exists but cannot be read (here a folder where the file should be) is an error
+// with its number, not "no settings".
+TEST_F(DnsdEndToEnd, AnUnreadableStoreIsAFailureWithItsNumber) {
+    fs::create_directories(SettingsFile());
+    for (const char* mode : {"--show", "--once"}) {
+        const ProgramRun run = Dnsd({mode});
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        EXPECT_NE(run.err.find("Settings could not be read from registry (error "),
+                  std::string::npos)
+            << mode << ": " << run.err;
+        EXPECT_EQ(run.err.find("no settings are stored"), std::string::npos) << run.err;
+    }
+}
+
+// The data key comes from the system's generator: two stores made at once differ.
+TEST_F(DnsdEndToEnd, TwoConfiguresInTheSameSecondStoreDifferentKeys) {
+    std::string keys[2];
+    for (std::string& key : keys) {
+        ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+        const std::string text = ReadFile(SettingsFile());
+        const std::size_t line = text.find("\"Key\"=");
+        ASSERT_NE(line, std::string::npos) << text;
+        key = text.substr(line, text.find('\n', line) - line);
+    }
+    EXPECT_NE(keys[0], keys[1]);
 }
 
 TEST_F(DnsdEndToEnd, TheServiceUpdatesAtStartOnSigusr1AndReloadsOnSighupUntilSigterm) {
@@ -229,6 +365,144 @@ TEST_F(DnsdEndToEnd, ASecondServiceIsRefusedWhileOneRuns) {
     EXPECT_TRUE(next->WaitForOutput("has been started.", kProcessTimeoutMs)) << next->Err();
     next->Signal(SIGTERM);
     EXPECT_EQ(next->Wait(kProcessTimeoutMs), 0);
+}
+
+// Reads the core file size limits ("soft hard") of a running process from /proc.
+std::string CoreLimits(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind("Max core file size", 0) == 0) {
+            std::istringstream fields(line.substr(std::string("Max core file size").size()));
+            std::string soft;
+            std::string hard;
+            fields >> soft >> hard;
+            return soft + " " + hard;
+        }
+    }
+    return "(not found)";
+}
+
+TEST_F(DnsdEndToEnd, TheServiceHoldingThePasswordNeverDumpsCore) {
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    // The service would be allowed the largest core file there may be, and would write it into
+    // its temporary home.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &before), 0);
+    rlimit raised = before;
+    raised.rlim_cur = before.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &raised), 0);
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(home_);
+    std::unique_ptr<ChildProcess> service = StartService();
+    fs::current_path(workingFolder);
+    setrlimit(RLIMIT_CORE, &before);
+
+    ASSERT_TRUE(service->WaitForOutput(kRegistered, kProcessTimeoutMs)) << service->Out();
+    EXPECT_EQ(CoreLimits(service->Pid()), "0 0");
+    // SIGQUIT's default action dumps core.
+    service->Signal(SIGQUIT);
+    EXPECT_EQ(service->Wait(kProcessTimeoutMs), -1);
+    EXPECT_FALSE(service->DumpedCore());
+}
+
+// Sends `signalNumber` and returns the milliseconds until the service ended with exit code 0, or
+// -1 when it did not end so within the process bound.
+long StopMs(ChildProcess& service, int signalNumber) {
+    const auto start = std::chrono::steady_clock::now();
+    service.Signal(signalNumber);
+    const int exitCode = service.Wait(kProcessTimeoutMs);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    return exitCode == 0 ? static_cast<long>(elapsed.count()) : -1;
+}
+
+const RegistryValue kDwordInterval{RegistryType::Dword, {1, 0, 0, 0}};
+
+TEST_F(DnsdEndToEnd, AStopEndsTheServiceAtOnceInEveryState) {
+    enum class Edit { None, AtStart, BeforeReload };
+    struct Case {
+        const char* name;
+        std::vector<std::string> faults;
+        Edit edit;
+        std::optional<RegistryValue> interval;
+        // What the service shows once it is in the state to be stopped in.
+        const char* out;
+        const char* err;
+        int stopSignal;
+    };
+    const Case cases[] = {
+        {"idle after an update", {}, Edit::None, {}, kRegistered, "", SIGTERM},
+        {"the stored settings lack UpdateInterval",
+         {},
+         Edit::AtStart,
+         {},
+         "",
+         "'UpdateInterval'",
+         SIGTERM},
+        {"UpdateInterval is stored as a dword",
+         {},
+         Edit::AtStart,
+         kDwordInterval,
+         "",
+         "'UpdateInterval'",
+         SIGINT},
+        {"a reload failed",
+         {},
+         Edit::BeforeReload,
+         kDwordInterval,
+         "",
+         "'UpdateInterval'",
+         SIGTERM},
+        {"an update waits on a silent server", {"--never-answer"}, Edit::None, {}, "", "", SIGTERM},
+        {"an update waits on a silent server (SIGINT)",
+         {"--never-answer"},
+         Edit::None,
+         {},
+         "",
+         "",
+         SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(SettingsFile());
+        port_ = StartServer(c.faults);
+        ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+        if (c.edit == Edit::AtStart) {
+            EditStoredInterval(c.interval);
+        }
+        std::unique_ptr<ChildProcess> service = StartService();
+        if (c.edit == Edit::BeforeReload) {
+            ASSERT_TRUE(service->WaitForOutput(kRegistered, kProcessTimeoutMs)) << service->Out();
+            EditStoredInterval(c.interval);
+            service->Signal(SIGHUP);
+        }
+        const bool silent = !c.faults.empty();
+        if (silent) {
+            // The update has begun: the server holds its request and will never answer.
+            ASSERT_TRUE(server_->WaitForError("GET /challenge.php", kProcessTimeoutMs))
+                << server_->Err();
+        }
+        if (*c.out != '\0') {
+            EXPECT_TRUE(service->WaitForOutput(c.out, kProcessTimeoutMs)) << service->Out();
+        }
+        if (*c.err != '\0') {
+            EXPECT_TRUE(service->WaitForError(c.err, kProcessTimeoutMs)) << service->Err();
+        }
+
+        const long stopMs = StopMs(*service, c.stopSignal);
+        std::cout << "stop latency, " << c.name << ": " << stopMs << " ms\n";
+        EXPECT_GE(stopMs, 0) << service->Out() << service->Err();
+        EXPECT_LE(stopMs, kStopBoundMs);
+        EXPECT_EQ(service->Err().find("Continue?"), std::string::npos) << service->Err();
+        if (silent) {
+            EXPECT_NE(service->Err().find("the update in progress is abandoned"), std::string::npos)
+                << service->Err();
+            EXPECT_NE(service->Out().find("Error occurred while sending challenge: 12017"),
+                      std::string::npos)
+                << service->Out();
+        }
+    }
 }
 
 }  // namespace

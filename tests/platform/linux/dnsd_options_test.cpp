@@ -22,16 +22,11 @@ std::string Refusal(const Arguments& arguments) {
     return problem;
 }
 
-TEST(DnsdOptions, ModesAndTheIgnoredStartHiddenSwitch) {
+TEST(DnsdOptions, Modes) {
     const std::pair<Arguments, DnsdMode> cases[] = {
-        {{}, DnsdMode::Service},
-        {{"/h"}, DnsdMode::Service},
-        {{"-H"}, DnsdMode::Service},
-        {{"--once"}, DnsdMode::Once},
-        {{"/h", "--once"}, DnsdMode::Once},
-        {{"--show"}, DnsdMode::Show},
-        {{"--help"}, DnsdMode::Help},
-        {{"--version"}, DnsdMode::Version},
+        {{}, DnsdMode::Service},      {{"--once"}, DnsdMode::Once},
+        {{"--show"}, DnsdMode::Show}, {{"--help"}, DnsdMode::Help},
+        {{"-h"}, DnsdMode::Help},     {{"--version"}, DnsdMode::Version},
     };
     for (const auto& [arguments, mode] : cases) {
         EXPECT_EQ(Parsed(arguments).mode, mode) << testing::PrintToString(arguments);
@@ -60,6 +55,9 @@ TEST(DnsdOptions, RefusesWhatItDoesNotUnderstand) {
     const std::pair<Arguments, const char*> cases[] = {
         {{"--bogus"}, "unknown argument"},
         {{"/hide"}, "unknown argument"},
+        {{"/h"}, "unknown argument"},
+        {{"-H"}, "unknown argument"},
+        {{"-h", "--once"}, "only one of"},
         {{"--once", "--show"}, "only one of"},
         {{"--configure", "--hostname", "h"}, "needs --hostname NAME and --password-stdin"},
         {{"--configure", "--password-stdin"}, "needs --hostname NAME and --password-stdin"},

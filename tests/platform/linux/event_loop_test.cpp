@@ -89,5 +89,30 @@ TEST(EventLoop, GivesTheSignalsBackWhenItEnds) {
     }
 }
 
+TEST(EventLoop, AStopSignalIsSeenAsPendingUntilTheLoopReadsIt) {
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        EventLoop loop;
+        raise(SIGUSR1);
+        EXPECT_FALSE(StopSignalPending()) << stopSignal;
+        raise(stopSignal);
+        EXPECT_TRUE(StopSignalPending()) << stopSignal;
+        std::vector<int> signals;
+        EventLoop::Handlers handlers;
+        handlers.timer = [](WindowTimer) {};
+        handlers.signal = [&](int signalNumber) {
+            signals.push_back(signalNumber);
+            if (signals.size() == 2) {
+                loop.Stop();
+            }
+        };
+        loop.Run(handlers);
+        std::sort(signals.begin(), signals.end());
+        std::vector<int> expected = {SIGUSR1, stopSignal};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(signals, expected);
+        EXPECT_FALSE(StopSignalPending()) << stopSignal;
+    }
+}
+
 }  // namespace
 }  // namespace lumafort

@@ -138,6 +138,37 @@ TEST_F(FileRegistryTest, OpensOnlyExistingKeys) {
               kRegistryBadArgument);
 }
 
+// A batch is one replacement of the file: all its values, or none when one cannot be written.
+TEST_F(FileRegistryTest, ABatchIsWrittenWholeOrNotAtAll) {
+    RegistryValues values;
+    EXPECT_EQ(registry.ReadValues(kKeyPath, {"A"}, values), kRegistryNotFound);
+    std::size_t failed = 99;
+    ASSERT_EQ(
+        registry.WriteValues(
+            kKeyPath, {{"A", RegistryType::Binary, {1}}, {"B", RegistryType::Dword, {2, 0, 0, 0}}},
+            failed),
+        kRegistrySuccess);
+    const std::string written = ReadText(file);
+
+    EXPECT_EQ(
+        registry.WriteValues(
+            kKeyPath,
+            {{"A", RegistryType::Binary, {9}}, {"Line\nbreak", RegistryType::Binary, {9}}}, failed),
+        kRegistryBadArgument);
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(registry.WriteValues("SOFTWARE\\\\Bad", {{"A", RegistryType::Binary, {9}}}, failed),
+              kRegistryBadArgument);
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(ReadText(file), written);
+
+    ASSERT_EQ(registry.ReadValues(kKeyPath, {"a", "B", "Absent"}, values), kRegistrySuccess);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values["A"].data, std::vector<std::uint8_t>{1});
+    EXPECT_EQ(values["B"].type, RegistryType::Dword);
+    EXPECT_EQ(registry.ReadValues("SOFTWARE\\Lumafort", {"A"}, values), kRegistrySuccess);
+    EXPECT_TRUE(values.empty());
+}
+
 TEST_F(FileRegistryTest, CreatesThePrivateFileAndFolders) {
     auto key = Create(registry);
     EXPECT_EQ(ModeOf(file), 0600u);

@@ -35,6 +35,19 @@ class FakeSysfs {
     fs::path root_;
 };
 
+// Rows already read, handed to the adapter rule.
+class FixedRows : public InterfaceTable {
+  public:
+    explicit FixedRows(std::vector<InterfaceRow> rows) : rows_(std::move(rows)) {}
+    bool ReadInterfaceTable(std::vector<InterfaceRow>& rows) override {
+        rows = rows_;
+        return true;
+    }
+
+  private:
+    std::vector<InterfaceRow> rows_;
+};
+
 TEST(LinuxInterfaceTable, MapsLinksToInterfaceTypesInIndexOrder) {
     FakeSysfs sysfs;
     sysfs.AddLink("eth0", {"device"});
@@ -66,6 +79,35 @@ TEST(LinuxInterfaceTable, MapsLinksToInterfaceTypesInIndexOrder) {
     }
     EXPECT_EQ(types, expectedTypes);
     EXPECT_EQ(rows[1].physicalAddress, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(LinuxInterfaceTable, AContainersVirtualLinksStillGiveAnAdapterAddress) {
+    FakeSysfs sysfs;
+    sysfs.AddLink("lo", {});
+    sysfs.AddLink("eth0", {});
+    sysfs.AddLink("tunl0", {});
+    const std::vector<std::uint8_t> veth = {0x02, 0x42, 0xac, 0x11, 0x00, 0x02};
+    LinuxInterfaceTable table(sysfs.root());
+    const std::vector<InterfaceRow> rows =
+        table.RowsOf({{"lo", 1, ARPHRD_LOOPBACK, {0, 0, 0, 0, 0, 0}},
+                      {"tunl0", 2, ARPHRD_TUNNEL, {0, 0, 0, 0}},
+                      {"eth0", 3, ARPHRD_ETHER, veth}});
+    FixedRows container(rows);
+    std::uint8_t address[kAdapterAddressBytes] = {};
+    ASSERT_TRUE(QueryAdapterAddress(container, address));
+    EXPECT_TRUE(std::equal(veth.begin(), veth.end(), address));
+
+    // This machine's own links, every one of them taken for virtual: one still qualifies,
+    // unless the machine has no network link besides the loopback.
+    LinuxInterfaceTable allVirtual(sysfs.root() / "nothing");
+    std::vector<NetworkLink> links;
+    ASSERT_TRUE(ListNetworkLinks(links));
+    const bool hasLink = std::any_of(links.begin(), links.end(), [](const NetworkLink& link) {
+        return link.hardwareType != ARPHRD_LOOPBACK &&
+               link.address.size() >= kAdapterAddressBytes &&
+               std::any_of(link.address.begin(), link.address.end(), [](auto b) { return b != 0; });
+    });
+    EXPECT_EQ(QueryAdapterAddress(allVirtual, address), hasLink);
 }
 
 TEST(LinuxInterfaceTable, ReadsThisMachinesLinks) {

@@ -87,13 +87,12 @@ void CloseSocket(SocketHandle socket) {
     close(static_cast<int>(socket));
 }
 
-unsigned UnusedLoopbackPort() {
-    unsigned port = 0;
-    const SocketHandle fd = BindLoopback(port);
-    if (fd != kNoSocket) {
-        close(static_cast<int>(fd));
+RefusingLoopbackPort::RefusingLoopbackPort() : socket_(BindLoopback(port_)) {}
+
+RefusingLoopbackPort::~RefusingLoopbackPort() {
+    if (socket_ != kNoSocket) {
+        close(static_cast<int>(socket_));
     }
-    return port;
 }
 
 }  // namespace lumafort::test

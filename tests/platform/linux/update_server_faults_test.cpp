@@ -47,6 +47,38 @@ TEST(UpdateServerFaults, GiveTheResultsTheTransportPromises) {
     }
 }
 
+TEST(UpdateServerFaults, ARequestIsAbandonedWhenTheHookSaysSoAndNotBefore) {
+    constexpr HttpResult kCancelled = 12017;
+    struct Case {
+        std::vector<std::string> faults;
+        int askedBeforeYes;  // -1: never yes
+        HttpResult result;
+    };
+    const Case cases[] = {
+        {{"--never-answer"}, 2, kCancelled},
+        {{"--drip-ms", "200"}, 3, kCancelled},
+        {{"--delay-ms", "1500", "--body", "late\\n"}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        const UpdateServerProcess server(c.faults);
+        int asked = 0;
+        CurlTransportOptions options;
+        options.idleTimeoutS = 20;
+        options.abandon = [&] { return c.askedBeforeYes >= 0 && asked++ >= c.askedBeforeYes; };
+        CurlTransport transport("127.0.0.1", server.ports().port, server.ports().alternativePort,
+                                options);
+        std::string reply;
+        EXPECT_EQ(transport.HttpGetPage("/challenge.php?u=unknown", reply, false), c.result)
+            << c.faults[0];
+        if (c.result == kCancelled) {
+            EXPECT_EQ(asked, c.askedBeforeYes + 1) << c.faults[0];
+            EXPECT_EQ(reply, "") << c.faults[0];
+        } else {
+            EXPECT_EQ(reply, "late\n");
+        }
+    }
+}
+
 TEST(UpdateServer, AnswersUnknownPagesWith404) {
     const UpdateServerProcess server;
     CurlTransport transport("127.0.0.1", server.ports().port, server.ports().alternativePort);

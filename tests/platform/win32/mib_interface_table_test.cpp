@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
+// After winsock2.h, which it needs.
+#include <iphlpapi.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "adapter/adapter_address.h"
 
 namespace lumafort {
 namespace {
+
+using Address = std::array<std::uint8_t, kAdapterAddressBytes>;
 
 std::string Describe(const std::vector<InterfaceRow>& rows) {
     std::string text;
@@ -81,16 +88,51 @@ TEST(MibInterfaceTable, FallsBackToTheIpHelperTableAndReleasesSockets) {
     EXPECT_EQ(WinsockStarted(), winsockStarted);
 }
 
-TEST(MibInterfaceTable, GivesTheAdapterAddressOfThisMachine) {
+// The physical addresses (first 6 bytes, not all zero) of this machine's adapters other than
+// the loopback, as GetAdaptersAddresses lists them: an oracle apart from the interface table.
+std::vector<Address> AdapterAddressesOfThisMachine() {
+    ULONG size = 0;
+    std::vector<std::uint8_t> buffer;
+    ULONG result = ERROR_BUFFER_OVERFLOW;
+    while (result == ERROR_BUFFER_OVERFLOW) {
+        buffer.resize(size > 0 ? size : sizeof(IP_ADAPTER_ADDRESSES));
+        size = static_cast<ULONG>(buffer.size());
+        result =
+            ::GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_INCLUDE_ALL_INTERFACES, nullptr,
+                                   reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    }
+    std::vector<Address> addresses;
+    if (result != NO_ERROR) {
+        return addresses;
+    }
+    for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
+         adapter = adapter->Next) {
+        Address address{};
+        std::copy_n(adapter->PhysicalAddress, kAdapterAddressBytes, address.begin());
+        if (adapter->IfType != IF_TYPE_SOFTWARE_LOOPBACK &&
+            adapter->PhysicalAddressLength >= kAdapterAddressBytes && address != Address{}) {
+            addresses.push_back(address);
+        }
+    }
+    return addresses;
+}
+
+TEST(MibInterfaceTable, GivesTheAddressOfOneOfThisMachinesAdapters) {
+    const std::vector<Address> adapters = AdapterAddressesOfThisMachine();
+    RecordProperty("adapters", static_cast<int>(adapters.size()));
     MibInterfaceTable table;
-    std::uint8_t address[kAdapterAddressBytes] = {};
-    const bool found = QueryAdapterAddress(table, address);
+    Address address{};
+    const bool found = QueryAdapterAddress(table, address.data());
     char text[32];
     std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", address[0], address[1],
                   address[2], address[3], address[4], address[5]);
-    std::printf("adapter address found: %d %s (source %d)\n", found, text,
-                static_cast<int>(table.LastSource()));
     RecordProperty("adapter_address", text);
+    // Any adapter with an address but the loopback qualifies, so one is found exactly when the
+    // machine has such an adapter, and it is one of them.
+    EXPECT_EQ(found, !adapters.empty()) << text;
+    if (found) {
+        EXPECT_NE(std::find(adapters.begin(), adapters.end(), address), adapters.end()) << text;
+    }
 }
 
 }  // namespace

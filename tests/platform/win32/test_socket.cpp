@@ -87,14 +87,12 @@ void CloseSocket(SocketHandle socket) {
     closesocket(AsSocket(socket));
 }
 
-unsigned UnusedLoopbackPort() {
-    const SocketLibrary library;
-    unsigned port = 0;
-    const SocketHandle s = BindLoopback(port);
-    if (s != kNoSocket) {
-        closesocket(AsSocket(s));
+RefusingLoopbackPort::RefusingLoopbackPort() : socket_(BindLoopback(port_)) {}
+
+RefusingLoopbackPort::~RefusingLoopbackPort() {
+    if (socket_ != kNoSocket) {
+        closesocket(AsSocket(socket_));
     }
-    return port;
 }
 
 }  // namespace lumafort::test

@@ -114,5 +114,34 @@ TEST_F(Win32RegistryTest, ReportsMissingKeysAndValuesAndStoredTypes) {
     EXPECT_EQ(value.data, std::vector<std::uint8_t>(5000, 9));
 }
 
+// A batch writes its values in order; when one fails, the values it had already replaced get
+// their old contents back, so the key never pairs a new password with an old data key.
+TEST_F(Win32RegistryTest, AFailedBatchWritesBackWhatItReplaced) {
+    std::size_t failed = 99;
+    ASSERT_EQ(registry.WriteValues(testPath,
+                                   {{"Hostname", RegistryType::String, {'o', 'l', 'd', 0}},
+                                    {"Password", RegistryType::Binary, {1, 2, 3, 4, 5, 6, 7, 8}}},
+                                   failed),
+              0u);
+    const std::string badName("Key\0", 4);  // no Reg* call takes a name with a zero byte
+    EXPECT_EQ(registry.WriteValues(testPath,
+                                   {{"Hostname", RegistryType::String, {'n', 'e', 'w', 0}},
+                                    {"Password", RegistryType::Binary, {9, 9, 9, 9, 9, 9, 9, 9}},
+                                    {badName, RegistryType::Binary, {0}}},
+                                   failed),
+              static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(failed, 2u);
+    EXPECT_EQ(ReadDirectly(testPath, "Hostname").data,
+              (std::vector<std::uint8_t>{'o', 'l', 'd', 0}));
+    EXPECT_EQ(ReadDirectly(testPath, "Password").data,
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    RegistryValues values;
+    EXPECT_EQ(registry.ReadValues(testPath, {"Hostname", "Password", "Absent"}, values), 0u);
+    EXPECT_EQ(values.size(), 2u);
+    EXPECT_EQ(registry.ReadValues(testPath + "\\None", {"Hostname"}, values),
+              static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+}
+
 }  // namespace
 }  // namespace lumafort

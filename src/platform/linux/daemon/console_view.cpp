@@ -10,6 +10,22 @@ constexpr unsigned kMbYesNoCancel = 3;
 constexpr unsigned kMbIconMask = 0xF0;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kDelete = 0x7F;
+// Bytes from 0x80 to 0x9F are the C1 control codes of the single-byte set (ISO 8859-1); some
+// terminals obey them as escape sequences, so they are shown like the C0 ones.
+constexpr unsigned char kLastC1Control = 0x9F;
+constexpr unsigned char kUtf8LeadTwoBytes = 0xC0;
+constexpr unsigned char kUtf8Continuation = 0x80;
+constexpr unsigned char kUtf8ContinuationBits = 0x3F;
+
+bool IsControl(unsigned char byte) {
+    return byte < kFirstPrintable || (byte >= kDelete && byte <= kLastC1Control);
+}
+
+// An ISO 8859-1 letter or sign is the code point of the same number, two bytes in UTF-8.
+void AppendAsUtf8(std::string& text, unsigned char byte) {
+    text += static_cast<char>(kUtf8LeadTwoBytes | (byte >> 6));
+    text += static_cast<char>(kUtf8Continuation | (byte & kUtf8ContinuationBits));
+}
 
 void WriteLine(std::FILE* stream, const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stream);
@@ -27,10 +43,12 @@ std::string PrintableText(std::string_view text, bool lineBreaksAsBlanks) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte == '\n' && lineBreaksAsBlanks) {
             printable += ' ';
-        } else if (byte < kFirstPrintable || byte == kDelete) {
+        } else if (IsControl(byte)) {
             printable += "\\x";
             printable += kHexDigits[byte >> 4];
             printable += kHexDigits[byte & 0x0F];
+        } else if (byte > kDelete) {
+            AppendAsUtf8(printable, byte);
         } else {
             printable += c;
         }

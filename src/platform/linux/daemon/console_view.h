@@ -21,8 +21,9 @@ class ConsoleViewLoop {
 
 // Writes each whole status message as one line on `out`, flushed at once; a message box as one
 // line "caption: text" on `err`. Control characters in what is written (a server's reply may
-// carry any byte) are shown as \xNN, so nothing written can steer a terminal. The streams and
-// the loop, when given, must outlive the view.
+// carry any byte) are shown as \xNN, so nothing written can steer a terminal, and the rest is
+// written as UTF-8 (see PrintableText). The streams and the loop, when given, must outlive the
+// view.
 class ConsoleView : public MainWindowView {
   public:
     ConsoleView(std::FILE* out, std::FILE* err, ConsoleViewLoop* loop = nullptr);
@@ -80,8 +81,9 @@ class ConsoleView : public MainWindowView {
     int errorBoxesShown_ = 0;
 };
 
-// `text` with every control character (codes 0 to 31 and 127) written as \xNN and, when
-// `lineBreaksAsBlanks`, each line feed as one blank.
+// `text`, a single-byte (ISO 8859-1) text, as UTF-8 for a terminal or the journal: every control
+// character (codes 0 to 31 and 127 to 159) written as \xNN, the letters and signs from 160 to 255
+// as their UTF-8 sequences and, when `lineBreaksAsBlanks`, each line feed as one blank.
 std::string PrintableText(std::string_view text, bool lineBreaksAsBlanks = false);
 
 }  // namespace lumafort

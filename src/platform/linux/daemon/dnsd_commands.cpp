@@ -1,21 +1,26 @@
 // The one-shot modes of lumafort-dnsd: --once, --configure and --show.
 #include "platform/linux/daemon/dnsd_commands.h"
 
-#include <cstdlib>
+#include <exception>
 
+#include "app/error_text.h"
 #include "platform/linux/daemon/console_form.h"
+#include "settings/guarded_storage.h"
+#include "settings/settings_rules.h"
+#include "settings/settings_store.h"
 
 namespace lumafort {
 
 namespace {
 
 constexpr std::int64_t kIntervalUnitsPerMinute = UpdateIntervalStep / kIntervalStepMinutes;
-constexpr std::int64_t kMaxIntervalSteps = kMaxIntervalMinutes / kIntervalStepMinutes;
 constexpr const char* kNoSettingsText =
     "lumafort-dnsd: no settings are stored; store them with lumafort-dnsd --configure";
+constexpr const char* kNoAdapterText =
+    "FAILED: Failed to initialize DNS ping application. (no network adapter found)";
 
 void Complain(std::FILE* err, const std::string& text) {
-    std::fprintf(err, "%s\n", text.c_str());
+    std::fprintf(err, "%s\n", PrintableText(text, true).c_str());
     std::fflush(err);
 }
 
@@ -23,7 +28,8 @@ std::string MinutesText(std::int64_t interval) {
     return std::to_string(interval / kIntervalUnitsPerMinute) + " minutes";
 }
 
-// Loads the stored settings; false when that failed or found none (and the exit code is set).
+// Loads the stored settings into the window; false when that failed or found none (and the exit
+// code is set).
 bool LoadStored(ConsoleForm& console, DnsdEnvironment& environment, int& exitCode) {
     if (!console.Run([&] { console.Form().Action_LoadSettings(); })) {
         exitCode = kExitFailure;
@@ -37,71 +43,52 @@ bool LoadStored(ConsoleForm& console, DnsdEnvironment& environment, int& exitCod
     return true;
 }
 
-// Presses the interval arrows until the edited interval is `target`. False, with the reason told,
-// when the arrows cannot reach it from the loaded interval in a sensible number of presses.
-bool MoveIntervalTo(ConsoleForm& console, DnsdEnvironment& environment, std::int64_t target) {
-    TMainAppForm& form = console.Form();
-    const std::int64_t distance = form.EditedUpdateInterval() - target;
-    if (distance % UpdateIntervalStep != 0 ||
-        std::llabs(distance / UpdateIntervalStep) > kMaxIntervalSteps) {
-        Complain(environment.err, "lumafort-dnsd: the stored interval of " +
-                                      MinutesText(form.EditedUpdateInterval()) +
-                                      " cannot be moved to " + MinutesText(target) +
-                                      " in 15-minute steps");
-        return false;
+// The record to store: what was given, and for what was not the stored interval and
+// alternative-port flag (else one step and off). A store that cannot be read is told about; the
+// write then replaces it, unless it cannot be written either.
+ClientSettings RecordToStore(DnsdEnvironment& environment, const DnsdOptions& options,
+                             const std::string& password,
+                             const std::uint8_t address[kAdapterAddressBytes]) {
+    ClientSettings record;
+    if (!options.intervalMinutes.has_value() || !options.altPort.has_value()) {
+        StoredSettings stored;
+        try {
+            if (ReadSettingsStore(environment.registry, address, stored) == SettingsLoad::Loaded) {
+                record.UpdateInterval = stored.settings.UpdateInterval;
+                record.UseAltPort = stored.useAltPortStored && stored.settings.UseAltPort;
+            }
+        } catch (const std::exception& error) {
+            Complain(environment.err, "lumafort-dnsd: the stored settings could not be read: " +
+                                          ErrorBoxText(error.what()));
+        }
+        WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
     }
-    return console.Run([&] {
-        while (form.EditedUpdateInterval() < target) {
-            form.Action_IntervalUp();
-        }
-        while (form.EditedUpdateInterval() > target) {
-            form.Action_IntervalDown();
-        }
-    });
-}
-
-// The interval to accept: the one asked for, else the loaded one, else (nothing could be loaded)
-// one step.
-std::int64_t TargetInterval(const DnsdOptions& options, const TMainAppForm& form) {
+    record.Hostname = options.hostname;
+    record.Password = password;
     if (options.intervalMinutes.has_value()) {
-        return *options.intervalMinutes * kIntervalUnitsPerMinute;
+        record.UpdateInterval = *options.intervalMinutes * kIntervalUnitsPerMinute;
     }
-    return form.EditedUpdateInterval() > 0 ? form.EditedUpdateInterval() : UpdateIntervalStep;
+    if (options.altPort.has_value()) {
+        record.UseAltPort = *options.altPort;
+    }
+    return record;
 }
 
-// Edits the fields as a user of the window would and presses Accept. False when the edits were
-// refused (the validation message was shown) or an error escaped.
-bool EditAndAccept(ConsoleForm& console, DnsdEnvironment& environment, const DnsdOptions& options,
-                   const std::string& password) {
-    TMainAppForm& form = console.Form();
-    if (!console.Run([&] {
-            form.EditTextChanged(EditField::Username, options.hostname);
-            form.EditTextChanged(EditField::Password, password);
-        })) {
-        return false;
+// Writes the record; false with the reason told when nothing was stored.
+bool Store(DnsdEnvironment& environment, const std::uint8_t address[kAdapterAddressBytes],
+           const ClientSettings& record) {
+    try {
+        const std::uint32_t error =
+            WriteSettingsStore(environment.registry, SystemRandomSource(), address, record);
+        if (error == kRegistrySuccess) {
+            return true;
+        }
+        Complain(environment.err, "lumafort-dnsd: Settings could not be saved to registry (error " +
+                                      std::to_string(error) + ").");
+    } catch (const std::exception& error) {
+        Complain(environment.err, "lumafort-dnsd: " + ErrorBoxText(error.what()));
     }
-    if (!MoveIntervalTo(console, environment, TargetInterval(options, form))) {
-        return false;
-    }
-    if (options.altPort.has_value() && *options.altPort != form.EditedUseAltPort() &&
-        !console.Run([&] { form.Action_AltPortToggle(); })) {
-        return false;
-    }
-    return console.Run([&] { form.Action_AcceptChanges(); }) && !form.UnacceptedChanges();
-}
-
-// Reads the store afresh, quietly, and compares it with what was accepted.
-bool StoredAsAccepted(DnsdEnvironment& environment, const ClientSettings& accepted) {
-    ConsoleForm check(environment);
-    check.View().SetStatusOutput(false);
-    if (!check.Create() || !check.Run([&] { check.Form().Action_LoadSettings(); }) ||
-        !check.Form().SettingsLoaded()) {
-        return false;
-    }
-    const ClientSettings& stored = check.Form().Settings();
-    return stored.Hostname == accepted.Hostname && stored.Password == accepted.Password &&
-           stored.UpdateInterval == accepted.UpdateInterval &&
-           stored.UseAltPort == accepted.UseAltPort;
+    return false;
 }
 
 }  // namespace
@@ -122,34 +109,47 @@ int RunOnce(DnsdEnvironment& environment) {
 
 int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
                  const std::string& password) {
-    ConsoleForm console(environment);
-    if (!console.Create()) {
+    std::optional<std::int64_t> interval;
+    if (options.intervalMinutes.has_value()) {
+        interval = *options.intervalMinutes * kIntervalUnitsPerMinute;
+    }
+    if (const std::string problem = SettingsProblem(options.hostname, password, interval);
+        !problem.empty()) {
+        Complain(environment.err, "lumafort-dnsd: nothing was stored: " + problem + ".");
+        return kExitUsage;
+    }
+    std::uint8_t address[kAdapterAddressBytes] = {};
+    if (!QueryAdapterAddress(environment.interfaceTable, address)) {
+        Complain(environment.err, kNoAdapterText);
         return kExitFailure;
     }
-    // A store that cannot be loaded (a value of the wrong type) has had its error shown; the
-    // edits below replace every value, as accepting them in the window would.
-    console.Run([&] { console.Form().Action_LoadSettings(); });
-    if (!EditAndAccept(console, environment, options, password)) {
+    ClientSettings record = RecordToStore(environment, options, password, address);
+    const bool stored = Store(environment, address, record);
+    WipeSecret(record.Password.data(), record.Password.size());
+    if (!stored) {
         return kExitFailure;
     }
-    ClientSettings accepted = console.Form().Settings();
-    accepted.Hostname = options.hostname;
-    accepted.Password = password;
-    if (!StoredAsAccepted(environment, accepted)) {
-        Complain(environment.err, "lumafort-dnsd: the settings could not be saved");
-        return kExitFailure;
-    }
+    std::fprintf(environment.out, "%s\n", kSettingsSavedText);
+    std::fflush(environment.out);
     return kExitSuccess;
 }
 
 int RunShow(DnsdEnvironment& environment) {
-    ConsoleForm console(environment);
-    console.View().SetStatusOutput(false);
-    int exitCode = kExitFailure;
-    if (!console.Create() || !LoadStored(console, environment, exitCode)) {
-        return exitCode;
+    // The password is never shown, so no adapter is needed to unwrap it.
+    const std::uint8_t anyAddress[kAdapterAddressBytes] = {};
+    StoredSettings stored;
+    try {
+        if (ReadSettingsStore(environment.registry, anyAddress, stored) ==
+            SettingsLoad::NotStored) {
+            Complain(environment.err, kNoSettingsText);
+            return kExitNoSettings;
+        }
+    } catch (const std::exception& error) {
+        Complain(environment.err, "lumafort-dnsd: " + ErrorBoxText(error.what()));
+        return kExitFailure;
     }
-    const ClientSettings& settings = console.Form().Settings();
+    WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
+    const ClientSettings& settings = stored.settings;
     std::fprintf(environment.out, "Hostname: %s\nUpdate interval: %s\nAlternative port: %s\n",
                  PrintableText(settings.Hostname).c_str(),
                  MinutesText(settings.UpdateInterval).c_str(), settings.UseAltPort ? "on" : "off");

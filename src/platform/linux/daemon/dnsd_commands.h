@@ -1,6 +1,6 @@
-// The one-shot modes of lumafort-dnsd: one update, storing the settings, showing them. Each works
-// the main window's model exactly as a user of the window would, with its window never shown.
-// None takes the service's single-instance lock. Each returns the program's exit code.
+// The one-shot modes of lumafort-dnsd: one update (the main window's model, its window never
+// shown), storing the settings and showing them (the settings store). None takes the service's
+// single-instance lock. Each returns the program's exit code.
 #pragma once
 
 #include <string>
@@ -15,10 +15,9 @@ namespace lumafort {
 // contacted.
 int RunOnce(DnsdEnvironment& environment);
 
-// Loads the settings, types the host name and `password` into their fields, moves the interval
-// with the arrows to `options.intervalMinutes` and toggles the alternative port to
-// `options.altPort` (each when given), and accepts. The stored settings are read back to make
-// sure that they were saved.
+// Stores exactly the record given: the host name, `password`, and `options.intervalMinutes` and
+// `options.altPort` when given (else the stored interval and flag, or one step and off). Refuses
+// with kExitUsage, storing nothing, settings that no update could use.
 int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
                  const std::string& password);
 

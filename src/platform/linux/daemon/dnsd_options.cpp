@@ -3,8 +3,6 @@
 
 #include <charconv>
 
-#include "ui/command_line.h"
-
 namespace lumafort {
 
 namespace {
@@ -15,8 +13,9 @@ struct ModeName {
 };
 
 constexpr ModeName kModes[] = {
-    {"--once", DnsdMode::Once}, {"--configure", DnsdMode::Configure}, {"--show", DnsdMode::Show},
-    {"--help", DnsdMode::Help}, {"--version", DnsdMode::Version},
+    {"--once", DnsdMode::Once}, {"--configure", DnsdMode::Configure},
+    {"--show", DnsdMode::Show}, {"--help", DnsdMode::Help},
+    {"-h", DnsdMode::Help},     {"--version", DnsdMode::Version},
 };
 
 std::optional<DnsdMode> ModeOf(const std::string& argument) {
@@ -117,12 +116,12 @@ bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& op
         const std::string& argument = arguments[index];
         if (const std::optional<DnsdMode> mode = ModeOf(argument)) {
             if (modeGiven) {
-                problem = "only one of --once, --configure, --show, --help and --version";
+                problem = "only one of --once, --configure, --show, --help (-h) and --version";
                 return false;
             }
             options.mode = *mode;
             modeGiven = true;
-        } else if (!ScanStartHidden({argument}) && !configure.Take(arguments, index)) {
+        } else if (!configure.Take(arguments, index)) {
             return false;
         }
     }
@@ -138,7 +137,7 @@ bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& op
 }
 
 std::string DnsdUsageText() {
-    return "Usage: lumafort-dnsd [--once | --show | --help | --version]\n"
+    return "Usage: lumafort-dnsd [--once | --show | --help | -h | --version]\n"
            "       lumafort-dnsd --configure --hostname NAME --password-stdin\n"
            "                     [--interval MINUTES] [--alt-port on|off]\n"
            "\n"

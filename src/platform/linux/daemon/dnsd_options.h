@@ -31,9 +31,9 @@ struct DnsdOptions {
     std::optional<bool> altPort;
 };
 
-// Reads the arguments (without the program name). The window's start-hidden switch ("/h", "-h")
-// is accepted and ignored: the client has no window. Returns false with `problem` set when the
-// arguments are not understood.
+// Reads the arguments (without the program name). "-h" asks for the help, as it does of most
+// commands: the window's start-hidden switch means nothing to a client without a window. Returns
+// false with `problem` set when the arguments are not understood.
 bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& options,
                       std::string& problem);
 

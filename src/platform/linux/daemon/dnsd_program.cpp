@@ -8,12 +8,13 @@
 
 #include "build_config.h"
 #include "platform/linux/curl_transport.h"
+#include "platform/linux/daemon/core_dumps.h"
 #include "platform/linux/daemon/dnsd_commands.h"
 #include "platform/linux/daemon/dnsd_options.h"
 #include "platform/linux/daemon/dnsd_service.h"
+#include "platform/linux/daemon/password_input.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/linux_interface_table.h"
-#include "platform/linux/daemon/password_input.h"
 #include "platform/linux/posix_local_clock.h"
 
 namespace lumafort {
@@ -48,7 +49,12 @@ int RunMode(const DnsdOptions& options, DnsdEnvironment& environment) {
 
 }  // namespace
 
-int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server) {
+int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
+                   const std::filesystem::path& sysClassNet) {
+    // Before anything reads the password: the stored one, or one given to --configure.
+    if (std::string problem; !RefuseCoreDumps(problem)) {
+        std::fprintf(stderr, "lumafort-dnsd: %s\n", problem.c_str());
+    }
     // Time stamps follow the user's regional formats; everything else stays in the C locale.
     std::setlocale(LC_TIME, "");
     // A reader of standard output that went away must not end the service.
@@ -69,10 +75,12 @@ int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server) {
         std::printf("lumafort-dnsd %s\n", kProgramVersion);
         return kExitSuccess;
     }
-    CurlTransport transport(server.host, server.port, server.alternativePort);
+    CurlTransportOptions transportOptions;
+    transportOptions.abandon = [] { return AbandonWorkForStop(stderr); };
+    CurlTransport transport(server.host, server.port, server.alternativePort, transportOptions);
     PosixLocalClock clock;
     FileRegistry registry(FileRegistry::DefaultPath());
-    LinuxInterfaceTable interfaceTable;
+    LinuxInterfaceTable interfaceTable(sysClassNet);
     DnsdEnvironment environment{transport, clock, registry, interfaceTable, stdout, stderr};
     return RunMode(options, environment);
 }

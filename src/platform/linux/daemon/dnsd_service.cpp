@@ -23,13 +23,10 @@ void RunTimer(TMainAppForm& form, WindowTimer timer) {
     }
 }
 
-// SIGTERM and SIGINT exit, SIGUSR1 is the refresh command, and SIGHUP reloads the stored settings
-// (so settings stored by --configure take effect without a restart).
-void RunSignal(TMainAppForm& form, int signalNumber) {
+// SIGUSR1 is the refresh command, and SIGHUP reloads the stored settings (so settings stored by
+// --configure take effect without a restart).
+void RunCommandSignal(TMainAppForm& form, int signalNumber) {
     switch (signalNumber) {
-        case SIGTERM:
-        case SIGINT:
-            return form.Action_Exit();
         case SIGUSR1:
             return form.Action_Refresh();
         case SIGHUP:
@@ -37,6 +34,10 @@ void RunSignal(TMainAppForm& form, int signalNumber) {
         default:
             return;
     }
+}
+
+bool IsStopSignal(int signalNumber) {
+    return signalNumber == SIGTERM || signalNumber == SIGINT;
 }
 
 }  // namespace
@@ -77,15 +78,23 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     ConsoleForm console(environment_, &loop);
     TMainAppForm& form = console.Form();
     console.CreateHidden();
+    bool stopped = false;
     EventLoop::Handlers handlers;
     handlers.timer = [&](WindowTimer timer) { console.Run([&] { RunTimer(form, timer); }); };
+    // A stop is not the window's Exit command: that one may ask about unaccepted edits (left by a
+    // load that failed part-way), and a service manager waits for no answer. Nothing is saved on
+    // either way out, so the loop simply ends.
     handlers.signal = [&](int signalNumber) {
-        console.Run([&] { RunSignal(form, signalNumber); });
+        if (IsStopSignal(signalNumber)) {
+            stopped = true;
+            loop.Stop();
+            return;
+        }
+        console.Run([&] { RunCommandSignal(form, signalNumber); });
     };
     loop.Run(handlers);
-    // Only the Exit command ends the loop with MayClose set; anything else (no adapter) is a
-    // failure.
-    if (!form.MayClose()) {
+    // Anything but a stop signal ending the loop (no adapter) is a failure.
+    if (!stopped) {
         exitCode_ = kExitFailure;
     }
 }
@@ -94,6 +103,15 @@ void DaemonStartup::ShowErrorBox(const std::string& text, const char* caption) {
     const std::string line = PrintableText(std::string(caption) + ": " + text, true);
     std::fprintf(environment_.err, "%s\n", line.c_str());
     exitCode_ = kExitFailure;
+}
+
+bool AbandonWorkForStop(std::FILE* err) {
+    if (!StopSignalPending()) {
+        return false;
+    }
+    std::fputs("lumafort-dnsd: stopping; the update in progress is abandoned\n", err);
+    std::fflush(err);
+    return true;
 }
 
 int RunService(DnsdEnvironment& environment) {

@@ -2,6 +2,7 @@
 // window runs in the notification area, until a signal ends it. One service runs per user.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "app/startup.h"
@@ -31,6 +32,10 @@ class DaemonStartup : public StartupPlatform {
     InstanceLock lock_;
     int exitCode_ = 0;
 };
+
+// Asked by an update while it waits on the server: true, after saying so on `err`, when SIGTERM
+// or SIGINT waits for the service, which is then to give the update up and stop.
+bool AbandonWorkForStop(std::FILE* err);
 
 // Runs the service until SIGTERM or SIGINT and returns the exit code: 0 after a signal ended it,
 // kExitAlreadyRunning when it already runs, kExitFailure when it could not start.

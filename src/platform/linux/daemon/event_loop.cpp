@@ -64,6 +64,12 @@ std::int64_t MonotonicNowNs() {
     return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 
+bool StopSignalPending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 &&
+           (sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1);
+}
+
 EventLoop::EventLoop() {
     // A shell ignores SIGINT for its background jobs, and nohup SIGHUP; the loop wants them.
     struct sigaction standard {};

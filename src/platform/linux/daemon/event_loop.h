@@ -64,4 +64,9 @@ class EventLoop : public ConsoleViewLoop {
 // The monotonic clock in nanoseconds.
 std::int64_t MonotonicNowNs();
 
+// True when SIGTERM or SIGINT has come and waits, blocked, for the loop to read it. A long piece
+// of work inside an event (an update against a server that does not answer) asks this to give up
+// early, since the loop sees the signal only once the event returns.
+bool StopSignalPending();
+
 }  // namespace lumafort

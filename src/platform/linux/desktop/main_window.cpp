@@ -166,6 +166,8 @@ void MainWindow::BuildLabels() {
         label->setStyleSheet(kTransparentLabelStyle);
         label->setToolTip(QString::fromLatin1(element.hint));
         label->move(element.left, element.top);
+        label->setText(QString(element.initialBlanks, QChar(' ')));
+        label->adjustSize();
         label->setFixedHeight(kLabelHeightPx);
         labels_[static_cast<int>(element.label)] = label;
     }

@@ -1,0 +1,129 @@
+// The main window, MainAppForm: a borderless skinned window drawn from the element tables. It
+// is the view of TMainAppForm: it draws what the model says and turns window messages, pointer
+// input, edit notifications, timers and the tray icon's callback into calls on the model.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "platform/win32/skin.h"
+#include "platform/win32/transparent_label.h"
+#include "platform/win32/tray_icon.h"
+#include "platform/win32/win32_window.h"
+#include "platform/win32/window_font.h"
+#include "ui/main_app_form.h"
+#include "ui/main_window_view.h"
+
+namespace lumafort {
+
+RECT ToRect(const ElementRect& rect);
+
+// Tooltips of the elements: the buttons, the links, the status area and the slider come first.
+inline constexpr UINT_PTR kFirstLabelToolId =
+    1 + kImageButtonCount + kMainWebLinkElements.size() + 2;
+UINT_PTR LabelToolId(WindowLabel label);
+
+class MainWindow : public Win32Window, public MainWindowView, public BackdropPainter {
+  public:
+    static void RegisterClass(HINSTANCE instance, HICON icon);
+
+    // Builds the hidden window with its fields, labels and tooltips, owned by `owner`. `ender`
+    // is the window whose closing ends the program. The skin must outlive the window.
+    MainWindow(HINSTANCE instance, HWND owner, HWND ender, const Skin& skin);
+    ~MainWindow() override;
+
+    // The model this window shows; it must outlive the window's messages.
+    void Attach(TMainAppForm& form) { form_ = &form; }
+
+    // MainWindowView
+    int MeasureTextWidth(std::string_view text) override;
+    int PointerYInWindow() override;
+    void RepaintWindow() override;
+    void StatusLineChanged(int index, const std::string& text) override;
+    void SliderThumbMoved(int top) override;
+    void FollowLastEntryChanged(bool on) override;
+    void SetFieldText(EditField field, const std::string& text) override;
+    void FocusField(EditField field) override;
+    void SetLabelText(WindowLabel label, const std::string& text) override;
+    void SetButtonPicture(ImageButton button, Picture picture) override;
+    void SetButtonEnabled(ImageButton button, bool enabled) override;
+    void SetMenuItemVisible(TrayMenuItem item, bool visible) override;
+    int ShowMessageBox(const std::string& text, const char* caption, unsigned style) override;
+    void ShowAboutForm(AboutMode mode) override;
+    void ShowWindow() override;
+    void HideWindow() override;
+    void OpenWindow() override;
+    ScreenPoint WindowPosition() override;
+    void MoveWindowTo(ScreenPoint topLeft) override;
+    void SetTimerEnabled(WindowTimer timer, bool enabled) override;
+    void AddTrayIcon() override;
+    void DeleteTrayIcon() override;
+    bool TrackTrayMenu(TrayMenuItem& chosen) override;
+    void RunCommandLine(const std::string& commandLine) override;
+    void EndProgram() override;
+
+  protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    // What lies under a point of the window, top-most first.
+    enum class HitKind { Background, StatusArea, Button, Thumb, Track, Link };
+    struct Hit {
+        HitKind kind = HitKind::Background;
+        int index = 0;  // the button or link
+    };
+
+    void CreateFields(HINSTANCE instance);
+    void CreateLabels(HINSTANCE instance);
+    void CreateTooltips(HINSTANCE instance);
+    void AddTooltip(const ElementRect& rect, const char* hint, UINT_PTR id);
+
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnColourField(HDC dc);
+    void OnFieldExit(EditField field);
+    LRESULT OnQueryEndSession();
+    void OnTimer(WPARAM timerId);
+
+    Hit HitAt(POINT client) const;
+    void OnPointerMove(POINT client);
+    void OnPointerDown(POINT client, MouseButton button, bool doubleClick);
+    void OnPointerUp(POINT client, MouseButton button);
+    bool OnSetCursor();
+    void OpenStatusMenu();
+    void ReleasePointer();
+
+    void PaintBackdrop(HDC dc, POINT origin) override;
+    void Paint();
+    void InvalidateElement(const ElementRect& rect);
+
+    HINSTANCE instance_;
+    HWND ender_;
+    const Skin& skin_;
+    WindowFont font_;
+    TMainAppForm* form_ = nullptr;
+
+    std::array<HWND, 3> fields_{};
+    bool settingFieldText_ = false;
+    HWND lastFocusedField_ = nullptr;
+    std::array<std::unique_ptr<TransparentLabel>, 4> statusLines_;
+    std::array<std::unique_ptr<TransparentLabel>, 2> labels_;
+    HWND tooltips_ = nullptr;
+
+    std::array<Picture, kImageButtonCount> pictures_{};
+    std::array<bool, kImageButtonCount> buttonEnabled_{};
+    int sliderTop_ = kSliderTrackTopPx;
+    bool followLastEntry_ = true;
+
+    // The element that holds the pointer from a left press to its release.
+    std::optional<Hit> captured_;
+
+    TrayIcon trayIcon_;
+    UINT taskbarCreatedMessage_ = 0;
+    TrayMenu trayMenu_;
+    bool centred_ = false;
+};
+
+}  // namespace lumafort

@@ -1,0 +1,59 @@
+// Nested and draining message loops.
+#include "platform/win32/modal_loop.h"
+
+#include "platform/win32/window_classes.h"
+
+namespace lumafort {
+
+namespace {
+
+// Windows of the program that hold focusable controls and so take dialog keys.
+bool TakesDialogKeys(HWND root) {
+    char className[32] = {};
+    ::GetClassNameA(root, className, sizeof className);
+    return lstrcmpA(className, kMainFormClassName) == 0 ||
+           lstrcmpA(className, kAboutFormClassName) == 0;
+}
+
+}  // namespace
+
+void DispatchWithDialogKeys(MSG& message) {
+    const HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root != nullptr && TakesDialogKeys(root) && ::IsDialogMessageA(root, &message)) {
+        return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+}
+
+void RunModalLoop(HWND owner, const bool& done) {
+    const bool ownerWasEnabled = owner != nullptr && !::EnableWindow(owner, FALSE);
+    MSG message{};
+    while (!done) {
+        const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got < 0) {
+            break;
+        }
+        DispatchWithDialogKeys(message);
+    }
+    if (ownerWasEnabled) {
+        ::EnableWindow(owner, TRUE);
+    }
+}
+
+void DrainMessageQueue() {
+    MSG message{};
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        DispatchWithDialogKeys(message);
+    }
+}
+
+}  // namespace lumafort

@@ -1,0 +1,88 @@
+// Adding and deleting the tray icon, and building and tracking the tray menu.
+#include "platform/win32/tray_icon.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "platform/win32/gdi_handles.h"
+#include "ui/main_app_form.h"
+#include "ui/window_layout.h"
+
+namespace lumafort {
+
+namespace {
+
+constexpr DWORD kTrayRecordBytes = NOTIFYICONDATAA_V2_SIZE;
+static_assert(sizeof(void*) != 4 || kTrayRecordBytes == 488);
+
+constexpr UINT kFirstMenuId = 100;
+static_assert(kTrayMenuEntries.size() == 11);
+
+NOTIFYICONDATAA IconRecord(HWND window, HICON icon, UINT flags) {
+    NOTIFYICONDATAA record{};
+    record.cbSize = kTrayRecordBytes;
+    record.hWnd = window;
+    record.uID = 0;
+    record.uFlags = flags;
+    record.uCallbackMessage = kTrayCallbackMessage;
+    record.hIcon = icon;
+    return record;
+}
+
+}  // namespace
+
+void TrayIcon::Add() const {
+    NOTIFYICONDATAA record = IconRecord(window_, icon_, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    std::strncpy(record.szTip, kApplicationTitle, sizeof record.szTip - 1);
+    ::Shell_NotifyIconA(NIM_ADD, &record);
+}
+
+void TrayIcon::Delete() const {
+    NOTIFYICONDATAA record = IconRecord(window_, icon_, NIF_MESSAGE | NIF_ICON);
+    ::Shell_NotifyIconA(NIM_DELETE, &record);
+}
+
+TrayMenu::TrayMenu() {
+    visible_.fill(true);
+    SetItemVisible(TrayMenuItem::Hide, false);
+    SetItemVisible(TrayMenuItem::Line2, false);
+}
+
+void TrayMenu::SetItemVisible(TrayMenuItem item, bool visible) {
+    visible_[static_cast<int>(item)] = visible;
+}
+
+bool TrayMenu::Track(HWND window, TrayMenuItem& chosen) const {
+    UniqueMenu menu(::CreatePopupMenu());
+    HMENU weblinks = nullptr;
+    for (const TrayMenuEntry& entry : kTrayMenuEntries) {
+        if (!ItemVisible(entry.item)) {
+            continue;
+        }
+        const UINT id = kFirstMenuId + static_cast<UINT>(entry.item);
+        if (entry.item == TrayMenuItem::Weblinks) {
+            weblinks = ::CreatePopupMenu();
+            ::AppendMenuA(menu.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(weblinks),
+                          entry.caption);
+        } else if (entry.inWeblinks && weblinks != nullptr) {
+            ::AppendMenuA(weblinks, MF_STRING, id, entry.caption);
+        } else if (entry.caption == nullptr) {
+            ::AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
+        } else {
+            ::AppendMenuA(menu.get(), MF_STRING, id, entry.caption);
+        }
+    }
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    const UINT id = static_cast<UINT>(
+        ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, pointer.x,
+                         pointer.y, 0, window, nullptr));
+    if (id < kFirstMenuId || id >= kFirstMenuId + kTrayMenuEntries.size()) {
+        return false;
+    }
+    chosen = static_cast<TrayMenuItem>(id - kFirstMenuId);
+    return true;
+}
+
+}  // namespace lumafort

@@ -1,0 +1,43 @@
+// The notification-area icon of the main window and its popup menu.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "ui/window_elements.h"
+
+namespace lumafort {
+
+// The icon record is built afresh for each call. Its size is the form with the 128-character tip
+// and the balloon fields: 488 bytes in a 32-bit program, 504 in a 64-bit one, whose handles are
+// 8 bytes wide.
+class TrayIcon {
+  public:
+    TrayIcon(HWND window, HICON icon) : window_(window), icon_(icon) {}
+
+    void Add() const;
+    void Delete() const;
+
+  private:
+    HWND window_;
+    HICON icon_;
+};
+
+// The tray menu's items and which of them are visible; builds the menu when it opens.
+class TrayMenu {
+  public:
+    TrayMenu();
+
+    void SetItemVisible(TrayMenuItem item, bool visible);
+    bool ItemVisible(TrayMenuItem item) const { return visible_[static_cast<int>(item)]; }
+
+    // Opens the menu with its top-left corner at the pointer, owned by `window`, and returns
+    // the chosen item, if any.
+    bool Track(HWND window, TrayMenuItem& chosen) const;
+
+  private:
+    std::array<bool, 11> visible_{};
+};
+
+}  // namespace lumafort

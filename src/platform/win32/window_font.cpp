@@ -1,0 +1,50 @@
+// Creating the window font and measuring and drawing one line of text with the same flags.
+#include "platform/win32/window_font.h"
+
+#include <stdexcept>
+
+#include "ui/window_layout.h"
+
+namespace lumafort {
+
+namespace {
+
+constexpr int kPointsPerInch = 72;
+constexpr UINT kTextFlags = DT_EXPANDTABS;
+
+HFONT CreateWindowFont() {
+    WindowDc screen(nullptr);
+    const int height =
+        -::MulDiv(kWindowFontPoints, ::GetDeviceCaps(screen.get(), LOGPIXELSY), kPointsPerInch);
+    HFONT font = ::CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH | FF_DONTCARE, kWindowFontName);
+    if (font == nullptr) {
+        throw std::runtime_error("Cannot create the window font");
+    }
+    return font;
+}
+
+}  // namespace
+
+WindowFont::WindowFont() : font_(CreateWindowFont()) {}
+
+SIZE WindowFont::Measure(std::string_view text) const {
+    WindowDc screen(nullptr);
+    SelectedObject selected(screen.get(), font_.get());
+    RECT bounds{0, 0, 0, 0};
+    ::DrawTextA(screen.get(), text.data(), static_cast<int>(text.size()), &bounds,
+                kTextFlags | DT_CALCRECT);
+    return {bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+void WindowFont::Draw(HDC dc, std::string_view text, RECT bounds) const {
+    SelectedObject selected(dc, font_.get());
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF previousColour = ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &bounds, kTextFlags);
+    ::SetTextColor(dc, previousColour);
+    ::SetBkMode(dc, previousMode);
+}
+
+}  // namespace lumafort

@@ -1,0 +1,29 @@
+// The windows' text font, "MS Sans Serif" at 8 points, and the one way text is measured and drawn
+// in it, so that what the status log measures is what the window shows.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "platform/win32/gdi_handles.h"
+
+namespace lumafort {
+
+class WindowFont {
+  public:
+    // Throws when the font cannot be created.
+    WindowFont();
+
+    HFONT get() const { return font_.get(); }
+
+    // Width and height in pixels of `text` in this font, measured on the screen's device context.
+    SIZE Measure(std::string_view text) const;
+    // Draws `text` transparently at the top-left of `bounds` in the window-text colour.
+    void Draw(HDC dc, std::string_view text, RECT bounds) const;
+
+  private:
+    GdiObject<HFONT> font_;
+};
+
+}  // namespace lumafort

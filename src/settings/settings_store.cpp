@@ -1,0 +1,219 @@
+// Reading the stored settings from one snapshot of the key and writing a whole record.
+#include "settings/settings_store.h"
+
+#include <algorithm>
+
+#include "settings/blowfish.h"
+#include "settings/fixed_values.h"
+#include "settings/guarded_storage.h"
+#include "settings/interval_encoding.h"
+#include "settings/password_cipher.h"
+#include "settings/settings_error.h"
+
+namespace lumafort {
+
+namespace {
+
+constexpr const char* kHostnameValue = "Hostname";
+constexpr const char* kPasswordValue = "Password";
+constexpr const char* kKeyValue = "Key";
+constexpr const char* kUpdateIntervalValue = "UpdateInterval";
+constexpr const char* kUseAltPortValue = "UseAltPort";
+
+constexpr std::size_t kIntervalBytes = 8;
+constexpr std::size_t kDwordBytes = 4;
+
+// Win32 REG_* numbers of the types that hold text or a number rather than raw bytes.
+constexpr std::uint32_t kRegExpandString = 2;
+constexpr std::uint32_t kRegDwordBigEndian = 5;
+constexpr std::uint32_t kRegLink = 6;
+constexpr std::uint32_t kRegMultiString = 7;
+constexpr std::uint32_t kRegQword = 11;
+
+bool IsHostnameType(RegistryType type) {
+    return type == RegistryType::String || static_cast<std::uint32_t>(type) == kRegExpandString;
+}
+
+// Binary data may be stored as REG_BINARY or any type of no fixed meaning; every string and
+// number type is refused.
+bool IsBinaryCompatible(RegistryType type) {
+    switch (static_cast<std::uint32_t>(type)) {
+        case static_cast<std::uint32_t>(RegistryType::String):
+        case kRegExpandString:
+        case kRegLink:
+        case kRegMultiString:
+        case static_cast<std::uint32_t>(RegistryType::Dword):
+        case kRegDwordBigEndian:
+        case kRegQword:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// Wipes a data key when it goes out of scope, also when a cipher could not be set up.
+class DataKeyWipe {
+  public:
+    explicit DataKeyWipe(DataKey& key) : key_(key) {}
+    ~DataKeyWipe() { WipeSecret(key_.data(), key_.size()); }
+    DataKeyWipe(const DataKeyWipe&) = delete;
+    DataKeyWipe& operator=(const DataKeyWipe&) = delete;
+
+  private:
+    DataKey& key_;
+};
+
+const RegistryValue* Find(const RegistryValues& values, const char* name) {
+    const auto found = values.find(name);
+    return found == values.end() ? nullptr : &found->second;
+}
+
+// A value of exactly `size` bytes of the given type: a longer one is no data, another type or a
+// shorter one the wrong type.
+const std::vector<std::uint8_t>& FixedSize(const RegistryValue& value, const char* name,
+                                           RegistryType type, std::size_t size) {
+    if (value.type != type || value.data.size() < size) {
+        throw InvalidDataType(name);
+    }
+    if (value.data.size() > size) {
+        throw FailedToGetData(name);
+    }
+    return value.data;
+}
+
+std::string HostnameOf(const RegistryValues& values) {
+    std::string text;
+    if (const RegistryValue* hostname = Find(values, kHostnameValue)) {
+        if (!IsHostnameType(hostname->type)) {
+            throw InvalidDataType(kHostnameValue);
+        }
+        const auto end = std::find(hostname->data.begin(), hostname->data.end(), 0);
+        text.assign(hostname->data.begin(), end);
+    }
+    return text.empty() ? PlaceholderHostname : text;
+}
+
+// The decrypted password, or empty when "Key" or "Password" is absent or malformed.
+std::string PasswordOf(const RegistryValues& values,
+                       const std::uint8_t adapterAddress[kAdapterAddressBytes]) {
+    const RegistryValue* wrappedKey = Find(values, kKeyValue);
+    if (wrappedKey == nullptr || wrappedKey->data.size() < kDataKeyBytes) {
+        return {};
+    }
+    if (!IsBinaryCompatible(wrappedKey->type)) {
+        throw InvalidDataType(kKeyValue);
+    }
+    const RegistryValue* blocks = Find(values, kPasswordValue);
+    if (blocks == nullptr || blocks->data.empty() ||
+        blocks->data.size() % kBlowfishBlockBytes != 0) {
+        return {};
+    }
+    if (!IsBinaryCompatible(blocks->type)) {
+        throw InvalidDataType(kPasswordValue);
+    }
+    DataKey wrapped;
+    std::copy_n(wrappedKey->data.begin(), kDataKeyBytes, wrapped.begin());
+    DataKey dataKey = UnwrapDataKey(KeyEncryptionKey(adapterAddress), wrapped);
+    const DataKeyWipe wipe(dataKey);
+    return DecryptPassword(dataKey, blocks->data);
+}
+
+std::int64_t IntervalOf(const RegistryValues& values) {
+    const RegistryValue* stored = Find(values, kUpdateIntervalValue);
+    if (stored == nullptr) {
+        throw FailedToGetData(kUpdateIntervalValue);
+    }
+    const std::vector<std::uint8_t>& data =
+        FixedSize(*stored, kUpdateIntervalValue, RegistryType::Binary, kIntervalBytes);
+    IntervalBytes bytes;
+    std::copy(data.begin(), data.end(), bytes.begin());
+    // An interval of zero or less (or one no interval can be) would update at every tick of the
+    // countdown: it counts as one step.
+    const std::optional<std::int64_t> interval = DecodeInterval(bytes);
+    return interval.has_value() && *interval > 0 ? *interval : UpdateIntervalStep;
+}
+
+// Reads "UseAltPort" into `useAltPort`; false when it is not stored.
+bool AltPortOf(const RegistryValues& values, bool& useAltPort) {
+    const RegistryValue* stored = Find(values, kUseAltPortValue);
+    if (stored == nullptr) {
+        return false;
+    }
+    const std::vector<std::uint8_t>& data =
+        FixedSize(*stored, kUseAltPortValue, RegistryType::Dword, kDwordBytes);
+    useAltPort = (data[0] | data[1] | data[2] | data[3]) != 0;
+    return true;
+}
+
+std::vector<std::uint8_t> DwordBytes(std::uint32_t number) {
+    return {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+            static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
+}
+
+// The values of a record in the order in which they are written.
+std::vector<RegistryWrite> RecordValues(const ClientSettings& record,
+                                        const std::vector<std::uint8_t>& passwordBlocks,
+                                        const DataKey& wrappedKey) {
+    std::vector<std::uint8_t> hostname(record.Hostname.begin(), record.Hostname.end());
+    hostname.push_back(0);
+    const IntervalBytes interval = EncodeInterval(record.UpdateInterval);
+    return {
+        {kHostnameValue, RegistryType::String, std::move(hostname)},
+        {kPasswordValue, RegistryType::Binary, passwordBlocks},
+        {kKeyValue, RegistryType::Binary, {wrappedKey.begin(), wrappedKey.end()}},
+        {kUpdateIntervalValue, RegistryType::Binary, {interval.begin(), interval.end()}},
+        {kUseAltPortValue, RegistryType::Dword, DwordBytes(record.UseAltPort ? 1 : 0)},
+    };
+}
+
+}  // namespace
+
+SettingsLoad ReadSettingsStore(Registry& registry,
+                               const std::uint8_t adapterAddress[kAdapterAddressBytes],
+                               StoredSettings& stored) {
+    RegistryValues values;
+    const std::uint32_t error = registry.ReadValues(
+        kSettingsKeyPath,
+        {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue, kUseAltPortValue},
+        values);
+    if (error == kRegistryNotFound) {
+        return SettingsLoad::NotStored;
+    }
+    if (error != kRegistrySuccess) {
+        throw SettingsReadFailed(error);
+    }
+    StoredSettings found;
+    found.settings.Hostname = HostnameOf(values);
+    found.settings.Password = PasswordOf(values, adapterAddress);
+    if (found.settings.Password.empty()) {
+        found.settings.Password = DefaultPassword;
+    }
+    found.settings.UpdateInterval = IntervalOf(values);
+    found.useAltPortStored = AltPortOf(values, found.settings.UseAltPort);
+    std::swap(stored, found);
+    WipeSecret(found.settings.Password.data(), found.settings.Password.size());
+    return SettingsLoad::Loaded;
+}
+
+std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
+                                 const std::uint8_t adapterAddress[kAdapterAddressBytes],
+                                 const ClientSettings& record) {
+    std::vector<RegistryWrite> batch;
+    {
+        DataKey dataKey;
+        const DataKeyWipe wipe(dataKey);
+        if (const std::uint32_t error = random.Fill(dataKey.data(), dataKey.size()); error != 0) {
+            throw DataKeyNotDrawn(error);
+        }
+        batch = RecordValues(record, EncryptPassword(dataKey, record.Password),
+                             WrapDataKey(KeyEncryptionKey(adapterAddress), dataKey));
+    }
+    std::size_t failed = batch.size();
+    const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);
+    if (error != kRegistrySuccess && failed < batch.size()) {
+        throw FailedToSetData(batch[failed].name);
+    }
+    return error;
+}
+
+}  // namespace lumafort

@@ -1,0 +1,48 @@
+// The settings store: the client's four settings read from one snapshot of the registry key and
+// written as one whole record, the password encrypted under a fresh random data key. It knows no
+// window: the window's model and lumafort-dnsd share it.
+#pragma once
+
+#include <cstdint>
+
+#include "adapter/adapter_address.h"
+#include "settings/client_settings.h"
+#include "settings/random_source.h"
+#include "settings/registry.h"
+
+namespace lumafort {
+
+inline constexpr const char* kSettingsLoadedText = "Settings successfully loaded from registry.";
+inline constexpr const char* kSettingsNotPresentText =
+    "Registry values were not present, using defaults.";
+inline constexpr const char* kSettingsSavedText = "Settings successfully saved to registry.";
+
+// What a load found, as the settings in force then hold it: the placeholder host name when none
+// is stored, DefaultPassword when no password can be decrypted, one step for a stored interval
+// of zero or less.
+struct StoredSettings {
+    ClientSettings settings;
+    // "UseAltPort" was stored; when not, settings.UseAltPort is false and carries no meaning.
+    bool useAltPortStored = false;
+};
+
+enum class SettingsLoad { Loaded, NotStored };
+
+// Reads the settings from the key, all values from one snapshot of it, with the adapter address
+// that unwraps the data key. NotStored when the key does not exist. Throws SettingsError when a
+// value has the wrong type, is missing or too long, or the store cannot be read, and
+// RegistryStoreDamaged for a damaged store; `stored` is then untouched.
+SettingsLoad ReadSettingsStore(Registry& registry,
+                               const std::uint8_t adapterAddress[kAdapterAddressBytes],
+                               StoredSettings& stored);
+
+// Writes the whole record ("Hostname", "Password", "Key", "UpdateInterval", "UseAltPort") as one
+// batch, the password under a data key drawn from `random`. Returns kRegistrySuccess, or the
+// registry's error number when the key could not be opened or created (nothing was written).
+// Throws SettingsError when the generator fails (nothing written) or a value cannot be written
+// (the store keeps the settings it held before).
+std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
+                                 const std::uint8_t adapterAddress[kAdapterAddressBytes],
+                                 const ClientSettings& record);
+
+}  // namespace lumafort

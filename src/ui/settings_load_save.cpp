@@ -1,0 +1,84 @@
+// The window's commands that load the settings from the store into the window and save the
+// edited ones to it.
+#include <cstdio>
+
+#include "settings/fixed_values.h"
+#include "settings/guarded_storage.h"
+#include "ui/main_app_form.h"
+
+namespace lumafort {
+
+void TMainAppForm::Action_LoadSettings() {
+    // The whole record is read before anything of the window changes: a load that fails (its
+    // error shown by the event boundary) leaves the window as it was, edits included.
+    StoredSettings stored;
+    const SettingsLoad load = ReadSettingsStore(registry_, adapterAddress_, stored);
+    if (load == SettingsLoad::Loaded) {
+        TakeStored(stored);
+    } else {
+        TakeDefaults();
+    }
+    WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
+    editedUpdateInterval_ = clientSettings_.UpdateInterval;
+    ShowUpdateInterval(editedUpdateInterval_);
+    DisableAcceptButton();
+    unacceptedChanges_ = false;
+    settingsLoaded_ = load == SettingsLoad::Loaded;
+}
+
+void TMainAppForm::TakeDefaults() {
+    SetFieldText(EditField::Username, PlaceholderHostname);
+    SetFieldText(EditField::Password, DefaultPassword);
+    clientSettings_.Hostname = SentinelHostname;
+    clientSettings_.Password = SentinelPassword;
+    AddStatusMessage(kSettingsNotPresentText);
+}
+
+void TMainAppForm::TakeStored(const StoredSettings& stored) {
+    SetFieldText(EditField::Username, stored.settings.Hostname);
+    clientSettings_.Hostname = stored.settings.Hostname;
+    SetFieldText(EditField::Password, stored.settings.Password);
+    clientSettings_.Password = stored.settings.Password;
+    clientSettings_.UpdateInterval = stored.settings.UpdateInterval;
+    if (stored.useAltPortStored) {
+        clientSettings_.UseAltPort = stored.settings.UseAltPort;
+        editedUseAltPort_ = stored.settings.UseAltPort;
+    }
+    AddStatusMessage(kSettingsLoadedText);
+}
+
+void TMainAppForm::Action_SaveSettings() {
+    ClientSettings record = clientSettings_;
+    record.Hostname = Text(EditField::Username);
+    record.Password = Text(EditField::Password);
+    std::uint32_t error = kRegistrySuccess;
+    try {
+        error = WriteSettingsStore(registry_, *random_, adapterAddress_, record);
+    } catch (...) {
+        WipeSecret(record.Password.data(), record.Password.size());
+        // Nothing was stored: the edits stay pending, so that Accept can try again and leaving
+        // asks before they are lost.
+        Action_Changed();
+        throw;
+    }
+    if (error != kRegistrySuccess) {
+        WipeSecret(record.Password.data(), record.Password.size());
+        // Without this the disabled accept button would claim a success that did not happen.
+        char text[96];
+        std::snprintf(text, sizeof text, "Settings could not be saved to registry (error %u).",
+                      static_cast<unsigned>(error));
+        AddStatusMessage(text);
+        Action_Changed();
+        return;
+    }
+    clientSettings_.Hostname = record.Hostname;
+    clientSettings_.Password = record.Password;
+    WipeSecret(record.Password.data(), record.Password.size());
+    AddStatusMessage(kSettingsSavedText);
+}
+
+void TMainAppForm::SetRandomSource(RandomSource& random) {
+    random_ = &random;
+}
+
+}  // namespace lumafort

@@ -1,0 +1,385 @@
+// window-probe.exe: reads back what the windowed scenarios' program shows, from beside it in the
+// same wine session. One command a line on standard input, the answer on standard output,
+// ending with a line "end":
+// Texts are written with \\, \t, \r and \n for a backslash, tab, carriage return and line feed.
+//   top CLASS                 every top-level window of the class: handle, visible, enabled,
+//                             style, extended style, window rectangle, client size, title
+//   children HANDLE           every child window: class, visible, rectangle in the parent's
+//                             client area, text
+//   focus HANDLE              the class and text of the focused window of the handle's thread
+//   post HANDLE MSG W L       posts a message; send ... sends it and prints the result
+//   tray HANDLE               1 while the window has a tray icon (uID 0), else 0
+//   registry                  the values of the settings key: name, type, bytes in hex
+//   clear-registry            deletes the settings key
+//   store-dword NAME VALUE    stores a number as the settings value NAME
+//   url-handler FILE          makes this program the http handler, recording into FILE
+//   remove-url-handler        gives http back to the prefix's own handler
+//   element NAME              where an element of the main window's table lies: its left, top,
+//                             width and height; for a tray menu item "menu" and its access key
+//   version FILE              the version block of a program file: file and product version,
+//                             then name and value of each string
+//   frames-by-wine            wine draws the windows' frames and title bars itself, as Windows
+//                             does, rather than leaving them to an X window manager
+// Run as "window-probe.exe record-url FILE URL" it is the test prefix's http handler: it appends
+// the address it was asked to open to FILE.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ui/window_layout.h"
+
+namespace {
+
+constexpr const char* kSettingsParent = "SOFTWARE\\Lumafort";
+constexpr const char* kSettingsKey = "SOFTWARE\\Lumafort\\Dynamic DNS Service";
+constexpr REGSAM kSettingsView = KEY_WOW64_32KEY;
+constexpr DWORD kSendTimeoutMs = 20000;
+
+HWND ToHandle(const char* text) {
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(text, nullptr, 0)));
+}
+
+// A window's text on one line of the answer: a backslash, tab, carriage return and line feed
+// are written \\, \t, \r and \n.
+std::string TextOf(HWND window) {
+    char text[1024] = {};
+    DWORD_PTR length = 0;
+    ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                          SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
+    std::string escaped;
+    for (const char* c = text; *c != '\0'; ++c) {
+        switch (*c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            default:
+                escaped += *c;
+        }
+    }
+    return escaped;
+}
+
+std::string ClassOf(HWND window) {
+    char name[256] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+struct TopSearch {
+    std::string className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<TopSearch*>(data);
+    if (ClassOf(window) == search->className) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+
+void ListTop(const char* className) {
+    TopSearch search{className, {}};
+    ::EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
+    for (HWND window : search.found) {
+        RECT bounds{};
+        RECT client{};
+        ::GetWindowRect(window, &bounds);
+        ::GetClientRect(window, &client);
+        std::printf("%llu\t%d\t%d\t%lu\t%lu\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%s\n",
+                    static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
+                    ::IsWindowVisible(window) ? 1 : 0, ::IsWindowEnabled(window) ? 1 : 0,
+                    static_cast<unsigned long>(::GetWindowLongA(window, GWL_STYLE)),
+                    static_cast<unsigned long>(::GetWindowLongA(window, GWL_EXSTYLE)), bounds.left,
+                    bounds.top, bounds.right, bounds.bottom, client.right, client.bottom,
+                    TextOf(window).c_str());
+    }
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM parentData) {
+    const HWND parent = reinterpret_cast<HWND>(parentData);
+    if (::GetParent(child) != parent) {
+        return TRUE;
+    }
+    RECT bounds{};
+    ::GetWindowRect(child, &bounds);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&bounds), 2);
+    std::printf("%s\t%d\t%ld\t%ld\t%ld\t%ld\t%s\n", ClassOf(child).c_str(),
+                ::IsWindowVisible(child) ? 1 : 0, bounds.left, bounds.top,
+                bounds.right - bounds.left, bounds.bottom - bounds.top, TextOf(child).c_str());
+    return TRUE;
+}
+
+void PrintFocus(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) &&
+        info.hwndFocus != nullptr) {
+        std::printf("%s\t%s\n", ClassOf(info.hwndFocus).c_str(), TextOf(info.hwndFocus).c_str());
+    }
+}
+
+void Message(bool send, const char* handle, const char* message, const char* wParam,
+             const char* lParam) {
+    const HWND window = ToHandle(handle);
+    const UINT number = static_cast<UINT>(std::strtoul(message, nullptr, 0));
+    const WPARAM w = static_cast<WPARAM>(std::strtoull(wParam, nullptr, 0));
+    const LPARAM l = static_cast<LPARAM>(std::strtoll(lParam, nullptr, 0));
+    if (send) {
+        DWORD_PTR result = 0;
+        const LRESULT done =
+            ::SendMessageTimeoutA(window, number, w, l, SMTO_NORMAL, kSendTimeoutMs, &result);
+        std::printf("%d\t%llu\n", done != 0 ? 1 : 0, static_cast<unsigned long long>(result));
+    } else {
+        std::printf("%d\n", ::PostMessageA(window, number, w, l) ? 1 : 0);
+    }
+}
+
+void PrintTray(HWND window) {
+    NOTIFYICONDATAA record{};
+    record.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    record.hWnd = window;
+    record.uID = 0;
+    record.uFlags = 0;
+    std::printf("%d\n", ::Shell_NotifyIconA(NIM_MODIFY, &record) ? 1 : 0);
+}
+
+void PrintRegistry() {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | kSettingsView, &key) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+    for (DWORD index = 0;; ++index) {
+        char name[256] = {};
+        DWORD nameLength = sizeof name;
+        BYTE data[4096] = {};
+        DWORD dataLength = sizeof data;
+        DWORD type = 0;
+        if (::RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data, &dataLength) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        std::printf("%s\t%lu\t", name, type);
+        for (DWORD i = 0; i < dataLength; ++i) {
+            std::printf("%02x", data[i]);
+        }
+        std::printf("\n");
+    }
+    ::RegCloseKey(key);
+}
+
+void StoreDword(const std::string& name, DWORD value) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0,
+                          KEY_WRITE | kSettingsView, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        ::RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                         sizeof value);
+        ::RegCloseKey(key);
+    }
+}
+
+void ClearRegistry() {
+    HKEY parent = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsParent, 0, KEY_ALL_ACCESS | kSettingsView,
+                        &parent) == ERROR_SUCCESS) {
+        ::RegDeleteTreeA(parent, "Dynamic DNS Service");
+        ::RegCloseKey(parent);
+    }
+}
+
+constexpr const char* kUrlHandlerKey = "http\\shell\\open\\command";
+
+// The prefix's own http handler while the recorder stands in for it.
+std::string savedUrlHandler;
+
+std::string UrlHandler() {
+    char command[1024] = {};
+    LONG size = sizeof command;
+    if (::RegQueryValueA(HKEY_CLASSES_ROOT, kUrlHandlerKey, command, &size) != ERROR_SUCCESS) {
+        return {};
+    }
+    return command;
+}
+
+void WriteUrlHandler(const std::string& command) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, kUrlHandlerKey, 0, nullptr, 0, KEY_WRITE, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS) {
+        ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                         static_cast<DWORD>(command.size() + 1));
+        ::RegCloseKey(key);
+    }
+}
+
+void SetUrlHandler(const std::string& recordFile) {
+    char self[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, self, sizeof self);
+    savedUrlHandler = UrlHandler();
+    WriteUrlHandler(std::string("\"") + self + "\" record-url \"" + recordFile + "\" \"%1\"");
+}
+
+void RemoveUrlHandler() {
+    if (!savedUrlHandler.empty()) {
+        WriteUrlHandler(savedUrlHandler);
+    }
+}
+
+void FramesByWine() {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_WRITE,
+                          nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        static constexpr char kNo[] = "N";
+        ::RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNo), sizeof kNo);
+        ::RegCloseKey(key);
+    }
+}
+
+void PrintRect(const lumafort::ElementRect& rect) {
+    std::printf("%d\t%d\t%d\t%d\n", rect.left, rect.top, rect.width, rect.height);
+}
+
+void PrintElement(const std::string& name) {
+    for (const auto& element : lumafort::kImageButtonElements) {
+        if (name == element.name) {
+            return PrintRect(element.rect);
+        }
+    }
+    for (const auto& element : lumafort::kEditFieldElements) {
+        if (name == element.name) {
+            return PrintRect(element.rect);
+        }
+    }
+    for (const auto& element : lumafort::kMainWebLinkElements) {
+        if (name == element.name) {
+            return PrintRect(element.rect);
+        }
+    }
+    for (const auto& entry : lumafort::kTrayMenuEntries) {
+        const char* key = entry.caption != nullptr ? std::strchr(entry.caption, '&') : nullptr;
+        if (name == entry.name && key != nullptr) {
+            std::printf("menu\t%c\n", key[1]);
+        }
+    }
+}
+
+void PrintVersion(const std::string& file) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(file.c_str(), &ignored);
+    std::vector<char> block(size);
+    if (size == 0 || !::GetFileVersionInfoA(file.c_str(), 0, size, block.data())) {
+        return;
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length)) {
+        std::printf("FileVersion\t%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16,
+                    fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16,
+                    fixed->dwFileVersionLS & 0xFFFF);
+        std::printf("ProductVersion\t%lu.%lu.%lu.%lu\n", fixed->dwProductVersionMS >> 16,
+                    fixed->dwProductVersionMS & 0xFFFF, fixed->dwProductVersionLS >> 16,
+                    fixed->dwProductVersionLS & 0xFFFF);
+    }
+    for (const char* name : {"CompanyName", "FileDescription", "LegalCopyright", "ProductName",
+                             "FileVersion", "ProductVersion"}) {
+        char* value = nullptr;
+        const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+        if (::VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&value),
+                             &length)) {
+            std::printf("String%s\t%s\n", name, value);
+        }
+    }
+}
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t tab = line.find('\t', start);
+        const std::size_t end = tab == std::string::npos ? line.size() : tab;
+        words.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+void Run(const std::vector<std::string>& words) {
+    const std::string& command = words[0];
+    if (command == "top" && words.size() == 2) {
+        ListTop(words[1].c_str());
+    } else if (command == "children" && words.size() == 2) {
+        const HWND parent = ToHandle(words[1].c_str());
+        ::EnumChildWindows(parent, PrintChild, reinterpret_cast<LPARAM>(parent));
+    } else if (command == "focus" && words.size() == 2) {
+        PrintFocus(ToHandle(words[1].c_str()));
+    } else if ((command == "post" || command == "send") && words.size() == 5) {
+        Message(command == "send", words[1].c_str(), words[2].c_str(), words[3].c_str(),
+                words[4].c_str());
+    } else if (command == "tray" && words.size() == 2) {
+        PrintTray(ToHandle(words[1].c_str()));
+    } else if (command == "registry") {
+        PrintRegistry();
+    } else if (command == "clear-registry") {
+        ClearRegistry();
+    } else if (command == "store-dword" && words.size() == 3) {
+        StoreDword(words[1], static_cast<DWORD>(std::strtoul(words[2].c_str(), nullptr, 0)));
+    } else if (command == "url-handler" && words.size() == 2) {
+        SetUrlHandler(words[1]);
+    } else if (command == "remove-url-handler") {
+        RemoveUrlHandler();
+    } else if (command == "element" && words.size() == 2) {
+        PrintElement(words[1]);
+    } else if (command == "version" && words.size() == 2) {
+        PrintVersion(words[1]);
+    } else if (command == "frames-by-wine") {
+        FramesByWine();
+    } else {
+        std::printf("error: unknown command\n");
+    }
+}
+
+int RecordUrl(const char* file, const char* url) {
+    std::FILE* out = std::fopen(file, "a");
+    if (out == nullptr) {
+        return 1;
+    }
+    std::fprintf(out, "%s\n", url);
+    std::fclose(out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "record-url") == 0) {
+        return RecordUrl(argv[2], argv[3]);
+    }
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            Run(Split(line));
+        }
+        std::printf("end\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,900 @@
+#!/usr/bin/env python3
+"""The windowed scenarios of lumafort-dns.exe under wine in a virtual X display.
+
+The program (its copy built for the update server on loopback) runs against the reference update
+server of the CTest fixture. The scenarios drive it by real input (xdotool at the elements'
+places) and by the window messages the shell sends (the tray icon's callback, close and session
+end), and read back what a user sees: windows and their places through window-probe.exe, the
+fields' and status lines' texts, screenshots of the display, the registry and the server's log.
+Every wait is a bound on a condition, never a fixed pause.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+ARGS = None
+TITLE = "Lumafort Dynamic DNS Service"
+STARTED = TITLE + " has been started."
+PROMPT = "Please set initial settings, and click accept to save."
+HOST = "home.lumafort.example"
+PASSWORD = "correct-horse-battery"
+WAIT_S = 40.0
+
+# Element places in the main window's client area, as the element table gives them.
+BUTTONS = {
+    "refresh": (40, 48, 47, 21),
+    "accept": (87, 48, 47, 21),
+    "about": (134, 48, 47, 21),
+    "exit": (181, 48, 47, 21),
+    "hide": (329, 24, 14, 14),
+    "scroll_up": (307, 61, 15, 8),
+}
+FIELDS = {"hostname": (179, 184, 118, 15), "password": (179, 211, 118, 15)}
+ABOUT_SERVICE_LINK = (74, 22, 112, 42)
+ABOUT_OK = (163, 304, 75, 25)
+SPLASH_MAKER_LINK_SPOT = (80, 160)  # in the maker's link area, beside the cover-up
+BACKGROUND_SPOT = (20, 270)  # plain background, away from every element
+
+WM_CLOSE = 16
+WM_QUERYENDSESSION = 17
+WM_ENDSESSION = 22
+TRAY_CALLBACK = 1125
+WM_LBUTTONDBLCLK = 515
+WM_RBUTTONDOWN = 516
+WM_COMMAND = 0x111
+WM_KEYDOWN = 0x100
+WM_CHAR = 0x102
+VK_ESCAPE = 0x1B
+
+
+def wait_until(condition, what, state=None, timeout=WAIT_S):
+    """Polls `condition` until it gives a true value, and returns that value. `state` says what
+    was seen instead, when the wait times out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            seen = "; " + state() if state is not None else ""
+            raise AssertionError("timed out waiting for " + what + seen)
+        time.sleep(0.1)
+
+
+def centre(rect):
+    left, top, width, height = rect
+    return left + width // 2, top + height // 2
+
+
+def probe_text(text):
+    """A text as the probe writes it, with \\, \t, \r and \n read back."""
+    escapes = {"\\": "\\", "t": "\t", "r": "\r", "n": "\n"}
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text) and text[i + 1] in escapes:
+            out.append(escapes[text[i + 1]])
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+class Window:
+    def __init__(self, fields):
+        self.handle = int(fields[0])
+        self.visible = fields[1] == "1"
+        self.enabled = fields[2] == "1"
+        self.style = int(fields[3])
+        self.ex_style = int(fields[4])
+        self.left, self.top, self.right, self.bottom = (int(v) for v in fields[5:9])
+        self.client_width, self.client_height = int(fields[9]), int(fields[10])
+        self.title = probe_text(fields[11]) if len(fields) > 11 else ""
+
+    @property
+    def width(self):
+        return self.right - self.left
+
+    @property
+    def height(self):
+        return self.bottom - self.top
+
+
+class Child:
+    def __init__(self, fields):
+        self.class_name = fields[0]
+        self.visible = fields[1] == "1"
+        self.rect = tuple(int(v) for v in fields[2:6])
+        self.text = probe_text(fields[6]) if len(fields) > 6 else ""
+
+
+class Probe:
+    """window-probe.exe, one process for the whole run, asked one command at a time."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            [ARGS.wine_run, ARGS.probe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            encoding="latin-1", bufsize=1)
+
+    def ask(self, *words):
+        self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
+        self.process.stdin.flush()
+        lines = []
+        while True:
+            line = self.process.stdout.readline()
+            if line == "":
+                raise AssertionError("the probe ended")
+            line = line.rstrip("\r\n")
+            if line == "end":
+                return [entry.split("\t") for entry in lines]
+            lines.append(line)
+
+    def top(self, class_name):
+        return [Window(fields) for fields in self.ask("top", class_name)]
+
+    def visible(self, class_name):
+        return [w for w in self.top(class_name) if w.visible]
+
+    def children(self, window):
+        return [Child(fields) for fields in self.ask("children", window.handle)]
+
+    def post(self, window, message, w_param=0, l_param=0):
+        return self.ask("post", window.handle, message, w_param, l_param)
+
+    def send(self, window, message, w_param=0, l_param=0):
+        answer = self.ask("send", window.handle, message, w_param, l_param)
+        return int(answer[0][1])
+
+    def has_tray_icon(self, window):
+        return self.ask("tray", window.handle)[0][0] == "1"
+
+    def registry(self):
+        return {f[0]: (int(f[1]), bytes.fromhex(f[2])) for f in self.ask("registry")}
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
+
+
+class Program:
+    """One started lumafort-dns-test.exe."""
+
+    def __init__(self, *parameters):
+        ports = read_server_ports()
+        env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT=str(ports[0]),
+                   LUMAFORT_TEST_ALT_PORT=str(ports[1]))
+        self.output = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([ARGS.wine_run, ARGS.program, *parameters], env=env,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+
+    def output_text(self):
+        self.output.seek(0)
+        return self.output.read().decode("latin-1")
+
+    def exit_code(self, timeout=WAIT_S):
+        return self.process.wait(timeout=timeout)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait(timeout=30)
+
+
+def read_server_ports():
+    with open(os.path.join(ARGS.server_dir, "ports"), encoding="ascii") as ports:
+        found = [int(line.split()[-1]) for line in ports if line.startswith("listening on")]
+    if len(found) != 2:
+        raise AssertionError("the update server fixture gave no ports")
+    return found
+
+
+def server_log():
+    with open(os.path.join(ARGS.server_dir, "log"), encoding="latin-1") as log:
+        return log.read()
+
+
+def xdotool(*words):
+    subprocess.run(["xdotool", *[str(w) for w in words]], check=True)
+
+
+DOUBLE_CLICK_S = 0.6  # longer than the double-click time: the next click is one of its own
+last_click = {"at": None, "time": 0.0}
+
+
+def click_at(window, point, button=1):
+    """A click as a user makes it; a second click on the same spot comes only after the
+    double-click time, since two in a row would make a double-click."""
+    at = (window.left + point[0], window.top + point[1])
+    if last_click["at"] == at:
+        time.sleep(max(0.0, last_click["time"] + DOUBLE_CLICK_S - time.monotonic()))
+    xdotool("mousemove", at[0], at[1], "click", button)
+    last_click.update(at=at, time=time.monotonic())
+
+
+def focus_x_window_under_pointer():
+    """Gives the X window under the pointer the keyboard, as a window manager does on a click:
+    there is none, and wine has given the focus to its own tray window."""
+    location = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True,
+                              stdout=subprocess.PIPE, encoding="ascii").stdout
+    window = dict(line.split("=", 1) for line in location.split())["WINDOW"]
+    xdotool("windowfocus", "--sync", window)
+
+
+def move_to(window, point):
+    xdotool("mousemove", window.left + point[0], window.top + point[1])
+
+
+def screenshot(window, name):
+    """The display's pixels under `window`, saved as `name` among the screenshots."""
+    whole = os.path.join(ARGS.screenshots, "display.png")
+    subprocess.run(["import", "-window", "root", whole], check=True)
+    shot = Image.open(whole).convert("RGB").crop(
+        (window.left, window.top, window.right, window.bottom))
+    shot.save(os.path.join(ARGS.screenshots, name))
+    return shot
+
+
+def skin_pixel(picture, point):
+    return Image.open(os.path.join(ARGS.skin, picture + ".bmp")).convert("RGB").getpixel(point)
+
+
+def button_look(button, picture):
+    """The pixel at a button's centre, in window coordinates, and its colour in `picture`."""
+    left, top, width, height = BUTTONS[button]
+    x, y = width // 2, height // 2
+    expected = skin_pixel(picture, (left + x, top + y) if picture == "background" else (x, y))
+    return (left + x, top + y), expected
+
+
+def screenshot_showing(window, name, looks):
+    """A screenshot of `window` once each (point, colour) of `looks` shows: a window that has
+    just changed may not have reached the display yet."""
+    def taken():
+        shot = screenshot(window, name)
+        return shot if all(shot.getpixel(point) == colour for point, colour in looks) else None
+
+    def seen():
+        shot = screenshot(window, name)
+        return ", ".join("%s is %s, not %s" % (point, shot.getpixel(point), colour)
+                         for point, colour in looks)
+
+    return wait_until(taken, "the looks of " + name, seen)
+
+
+def x_window_mapped(name):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
+    return found.stdout.strip() != b""
+
+
+class Scenario(unittest.TestCase):
+    probe = None
+    program = None
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.program is not None:
+            cls.program.stop()
+
+    def describe(self):
+        """What is on the screen, for a failure's message."""
+        shown = {name: [(w.title, w.visible) for w in self.probe.top(name)]
+                 for name in ("TMainAppForm", "TAboutForm", "#32770")}
+        state = "runs" if self.program.running() else "ended with %d" % self.program.exit_code()
+        return "the program %s, saying %r; windows %r" % (state, self.program.output_text(), shown)
+
+    def main_window(self):
+        windows = self.probe.top("TMainAppForm")
+        self.assertEqual(len(windows), 1)
+        return windows[0]
+
+    def status_lines(self):
+        lines = [c for c in self.probe.children(self.main_window()) if c.class_name == "TLabel"]
+        return [c.text for c in lines if c.rect[0] == 46]
+
+    def status_text(self):
+        """The four visible status lines as one text: continuation lines begin with a blank."""
+        return "".join(self.status_lines())
+
+    def field_texts(self):
+        return [c.text for c in self.probe.children(self.main_window()) if c.class_name == "Edit"]
+
+    def type_into(self, field, index, text):
+        """Clicks into the field, selects its text and types over it; true once it shows.
+        Keys typed while the X server has just moved its input focus can be lost, so a caller
+        may try again."""
+        click_at(self.main_window(), centre(FIELDS[field]))
+        focus_x_window_under_pointer()
+        xdotool("key", "End", "shift+Home", "BackSpace")
+        xdotool("type", "--delay", 30, text)
+        xdotool("key", "Home")
+        try:
+            return wait_until(lambda: self.field_texts()[index] == text, "the text", timeout=3)
+        except AssertionError:
+            return False
+
+    def focused_text(self):
+        focus = self.probe.ask("focus", self.main_window().handle)
+        return probe_text(focus[0][1]) if focus and len(focus[0]) > 1 else None
+
+    def open_tray_menu(self):
+        """Opens the tray menu as a right press on the icon does; it opens at the pointer."""
+        self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_RBUTTONDOWN)
+        return wait_until(lambda: [m for m in self.probe.visible("#32768") if m.height > 0],
+                          "the tray menu")[0]
+
+    def press_in_menu(self, menu, key):
+        """A key pressed while the menu tracks: its access key chooses an item."""
+        if key == "Escape":
+            self.probe.post(menu, WM_KEYDOWN, VK_ESCAPE, 0)
+        else:
+            self.probe.post(menu, WM_CHAR, ord(key), 0)
+
+
+class ProgramFile(Scenario):
+    """lumafort-dns.exe as it ships: one file, at most 1 MB, needing only the system's DLLs."""
+
+    SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "iphlpapi.dll", "kernel32.dll",
+                   "msvcrt.dll", "shell32.dll", "snmpapi.dll", "user32.dll", "wininet.dll",
+                   "ws2_32.dll"}
+
+    def headers(self):
+        return subprocess.run([ARGS.objdump, "-x", ARGS.release_program], check=True,
+                              stdout=subprocess.PIPE, encoding="latin-1").stdout
+
+    def test_small_stripped_gui_program_of_system_dlls(self):
+        self.assertLessEqual(os.path.getsize(ARGS.release_program), 1024 * 1024)
+        headers = self.headers()
+        self.assertIn("(Windows GUI)", headers)
+        dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines()
+                if "DLL Name:" in line}
+        self.assertTrue(dlls <= self.SYSTEM_DLLS, dlls - self.SYSTEM_DLLS)
+        self.assertNotIn(".debug_", headers)
+        self.assertIn("no symbols", headers.split("SYMBOL TABLE:")[-1])
+
+    def test_version_block(self):
+        block = dict(self.probe.ask("version", to_wine_path(ARGS.release_program)))
+        version = ARGS.version + ".0"
+        self.assertEqual(block.get("FileVersion"), version)
+        self.assertEqual(block.get("ProductVersion"), version)
+        self.assertEqual(block.get("StringCompanyName"), "Lumafort")
+        self.assertEqual(block.get("StringProductName"), TITLE)
+        self.assertIn("Lumafort", block.get("StringLegalCopyright", ""))
+
+
+class NormalStart(Scenario):
+    """A start without stored settings: splash, settings, updates, about, tray and Exit."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.probe.ask("clear-registry")
+        cls.program = Program()
+
+    def test_01_window_and_splash_show_centred(self):
+        splash = wait_until(lambda: self.probe.visible("TAboutForm"), "the splash",
+                            self.describe)[0]
+        screenshot_showing(splash, "windows-splash.png",
+                           [((40, 250), skin_pixel("about", (40, 250))),
+                            ((98 + 67, 177 + 12), skin_pixel("coverup", (67, 12)))])
+        self.assertEqual((splash.client_width, splash.client_height), (400, 300))
+        self.assertEqual((splash.width, splash.height), (400, 300), "the splash has no frame")
+        # The splash's links are off: a click on the maker's link opens nothing (the about
+        # window's scenario below finds no such address opened).
+        click_at(splash, SPLASH_MAKER_LINK_SPOT)
+        self.assertTrue(splash.ex_style & 0x8, "the splash stays on top")
+        main = wait_until(lambda: self.probe.visible("TMainAppForm"), "the main window")[0]
+        self.assertEqual((main.width, main.height), (350, 289))
+        self.assertEqual((main.client_width, main.client_height), (350, 289))
+        self.assertEqual((main.left, main.top), ((1024 - 350) // 2, (768 - 289) // 2))
+        self.assertEqual(main.title, TITLE)
+
+    def test_02_splash_closes_by_itself(self):
+        wait_until(lambda: not self.probe.visible("TAboutForm"), "the splash to close")
+        self.assertEqual(self.probe.top("TAboutForm"), [], "the splash window is destroyed")
+        self.assertTrue(self.main_window().enabled)
+
+    def test_03_status_shows_start_and_prompt(self):
+        wait_until(lambda: PROMPT in self.status_text(), "the prompt")
+        self.assertEqual(self.field_texts(),
+                         ["yourname.nodara.example", "password", "every 15 minutes"])
+        # The first message has scrolled out of view: the arrow brings it back.
+        main = self.main_window()
+
+        def scrolled_to_start():
+            click_at(main, centre(BUTTONS["scroll_up"]))
+            return self.status_text().startswith(STARTED)
+
+        wait_until(scrolled_to_start, "the start message")
+        labels = [c for c in self.probe.children(main) if c.class_name == "TLabel"]
+        self.assertIn("No update sent.", [c.text for c in labels])
+        self.assertEqual(self.focused_text(), "yourname.nodara.example")
+
+    def test_04_accept_stores_the_settings(self):
+        main = self.main_window()
+        for index, (field, text) in enumerate((("hostname", HOST), ("password", PASSWORD))):
+            wait_until(lambda: self.type_into(field, index, text), "the typed " + field,
+                       lambda: "the fields hold %r" % self.field_texts(), timeout=10)
+        click_at(main, centre(BUTTONS["accept"]))
+        stored = wait_until(lambda: self.probe.registry(), "the stored settings")
+        self.assertEqual(stored["Hostname"], (1, HOST.encode() + b"\0"))
+        self.assertEqual(stored["UseAltPort"], (4, b"\0\0\0\0"))
+        self.assertEqual(stored["Password"][0], 3)
+        self.assertEqual(len(stored["Password"][1]) % 8, 0)
+        self.assertEqual(stored["Key"][0], 3)
+        self.assertEqual(stored["UpdateInterval"][0], 3)
+        self.assertNotIn(PASSWORD.encode(), stored["Password"][1])
+        wait_until(lambda: "Settings successfully saved to registry." in self.status_text(),
+                   "the saved message")
+        move_to(main, BACKGROUND_SPOT)
+        screenshot_showing(main, "main-accepted.png", [button_look("accept", "accept_disabled")])
+
+    def test_05_refresh_gets_the_acknowledgement(self):
+        main = self.main_window()
+        click_at(main, centre(BUTTONS["refresh"]))
+        registered = "Hostname %s has been registered with IP address 127.0.0.1" % HOST
+        text = wait_until(lambda: registered in self.status_text() and self.status_text(),
+                          "the registration line")
+        self.assertTrue(text.startswith("DNS msg ack received at: "), text)
+        self.assertIn("GET /auth.php?u=%s&p=$1$" % HOST, server_log())
+
+    def test_06_buttons_show_hover_and_resting_looks(self):
+        main = self.main_window()
+        move_to(main, BACKGROUND_SPOT)
+        screenshot_showing(main, "windows-main.png",
+                           [button_look(b, "background") for b in ("refresh", "about", "hide")])
+        move_to(main, centre(BUTTONS["refresh"]))
+        screenshot_showing(main, "main-hover.png", [button_look("refresh", "refresh_over"),
+                                                    button_look("about", "background")])
+        move_to(main, BACKGROUND_SPOT)
+
+    def test_07_dragging_by_the_background(self):
+        main = self.main_window()
+        move_to(main, BACKGROUND_SPOT)
+        # The first move of the first drag only arms dragging; the queue may merge the moves
+        # that follow it into it, so the first drag is a short one of its own.
+        xdotool("mousedown", 1, "mousemove_relative", 5, 0, "mouseup", 1)
+        xdotool("mousedown", 1)
+        for _ in range(3):
+            xdotool("mousemove_relative", "--", -100, 0)
+        xdotool("mouseup", 1)
+        moved = wait_until(lambda: self.main_window().left == main.left - 300 and
+                           self.main_window(), "the window to follow the pointer",
+                           lambda: "the window is at %d" % self.main_window().left)
+        self.assertEqual(moved.top, main.top)
+        # A press on the status box starts no drag.
+        move_to(moved, (100, 100))
+        xdotool("mousedown", 1, "mousemove_relative", 30, 30, "mouseup", 1)
+        self.assertEqual((self.main_window().left, self.main_window().top),
+                         (moved.left, moved.top))
+
+    def test_08_about_window_from_the_button(self):
+        main = self.main_window()
+        click_at(main, centre(BUTTONS["about"]))
+        about = wait_until(lambda: self.probe.visible("TAboutForm"), "the about window")[0]
+        self.assertEqual(about.title, "About Lumafort")
+        self.assertEqual((about.client_width, about.client_height), (400, 331))
+        self.assertGreater(about.height, 331, "the about window has a title bar")
+        self.assertFalse(about.style & 0x80000, "the about window has no system menu")
+        self.assertTrue(about.ex_style & 0x8, "the about window stays on top")
+        self.assertFalse(self.main_window().enabled, "the main window takes no input")
+        buttons = [c for c in self.probe.children(about) if c.class_name == "Button"]
+        self.assertEqual([(b.text, b.rect) for b in buttons], [("OK", (163, 304, 75, 25))])
+        # The about button stays pressed while the window is open.
+        screenshot_showing(main, "main-about-pressed.png", [button_look("about", "about_on")])
+        frame_x = (about.width - 400) // 2
+        frame_y = about.height - 331 - frame_x
+        screenshot_showing(about, "windows-about.png",
+                           [((frame_x + 40, frame_y + 250), skin_pixel("about", (40, 250)))])
+
+        client = (about.left + frame_x, about.top + frame_y)
+        xdotool("mousemove", client[0] + centre(ABOUT_SERVICE_LINK)[0],
+                client[1] + centre(ABOUT_SERVICE_LINK)[1], "click", 1)
+        wait_until(lambda: "http://www.nodara.example" in read_opened_urls(),
+                   "the service's web site to be opened")
+        self.assertTrue(self.probe.visible("TAboutForm"), "a link leaves the window open")
+        self.assertNotIn("www.lumafort.example", read_opened_urls(), "the splash's link is off")
+        xdotool("mousemove", client[0] + centre(ABOUT_OK)[0], client[1] + centre(ABOUT_OK)[1],
+                "click", 1)
+        wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close")
+        self.assertTrue(self.main_window().enabled)
+        move_to(main, BACKGROUND_SPOT)
+        screenshot_showing(main, "main-after-about.png", [button_look("about", "background")])
+
+    def test_09_a_second_start_leaves_one_instance(self):
+        second = Program()
+        self.assertEqual(second.exit_code(), 0)
+        self.assertEqual(len(self.probe.top("TMainAppForm")), 1)
+        self.assertTrue(self.program.running())
+
+    def test_10_hide_and_open_from_the_tray(self):
+        main = self.main_window()
+        shown_menu = self.open_tray_menu()
+        self.press_in_menu(shown_menu, "Escape")
+        wait_until(lambda: not self.probe.visible("#32768"), "the menu to close")
+        click_at(main, centre(BUTTONS["hide"]))
+        wait_until(lambda: not self.main_window().visible, "the window to hide")
+        hidden_menu = self.open_tray_menu()
+        self.assertLess(hidden_menu.height, shown_menu.height, "no Hide item while hidden")
+        self.press_in_menu(hidden_menu, "o")
+        wait_until(lambda: self.main_window().visible, "Open from the tray menu")
+        self.press_in_menu(self.open_tray_menu(), "h")
+        wait_until(lambda: not self.main_window().visible, "Hide from the tray menu")
+        self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK)
+        wait_until(lambda: self.main_window().visible, "a double-click on the icon")
+
+    def test_11_a_close_request_only_hides(self):
+        self.probe.post(self.main_window(), WM_CLOSE)
+        wait_until(lambda: not self.main_window().visible, "the close request to hide")
+        self.assertTrue(self.program.running())
+        self.assertTrue(self.probe.has_tray_icon(self.main_window()))
+
+    def test_12_exit_from_the_tray_menu(self):
+        self.assertTrue(self.probe.has_tray_icon(self.main_window()))
+        self.press_in_menu(self.open_tray_menu(), "e")
+        self.assertEqual(self.program.exit_code(), 0)
+        wait_until(lambda: not x_window_mapped("Wine System Tray"), "the icon to go")
+
+
+class StartHidden(Scenario):
+    """A start with /h and stored settings: only the icon, the update, then the session ends."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program("x", "/h")
+
+    def test_1_no_window_and_no_splash(self):
+        def updated():
+            windows = self.probe.top("TMainAppForm")
+            self.assertFalse(any(w.visible for w in windows), "no window shows")
+            self.assertFalse(self.probe.visible("TAboutForm"), "no splash shows")
+            return windows and "DNS msg ack received at: " in self.status_text()
+
+        # The stored password decrypted: the server acknowledged it.
+        wait_until(updated, "the start-up update with the stored settings")
+        self.assertTrue(self.probe.has_tray_icon(self.main_window()))
+
+    def test_2_about_from_the_tray_while_hidden(self):
+        self.press_in_menu(self.open_tray_menu(), "a")
+        about = wait_until(lambda: self.probe.visible("TAboutForm"), "the about window")[0]
+        self.assertEqual(((about.left + about.right) // 2, (about.top + about.bottom) // 2),
+                         (1024 // 2, 768 // 2), "centred on the screen")
+        self.assertTrue(about.ex_style & 0x8, "on top of other windows")
+        self.assertFalse(self.main_window().visible)
+        self.probe.post(about, WM_COMMAND, 1, 0)
+        wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close")
+
+    def test_3_session_end_hides_and_exits(self):
+        main = self.main_window()
+        self.assertEqual(self.probe.send(main, WM_QUERYENDSESSION), 1)
+        self.assertFalse(self.main_window().visible)
+        self.probe.post(main, WM_ENDSESSION, 1, 0)
+        self.assertEqual(self.program.exit_code(), 0)
+
+
+class BrokenSettings(Scenario):
+    """A stored value of the wrong type: the start-up update's error shows in the error box, and
+    the program goes on."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.probe.ask("clear-registry")
+        cls.probe.ask("store-dword", "Hostname", 1)
+        cls.program = Program("/h")
+
+    def test_error_box_and_the_program_goes_on(self):
+        box = wait_until(lambda: self.probe.visible("#32770"), "the error box")[0]
+        self.assertEqual(box.title, TITLE)
+        texts = [c.text for c in self.probe.children(box) if c.class_name == "Static"]
+        # The text ends in a quote, whose code lies below the full stop's: no full stop.
+        self.assertIn("Invalid data type for 'Hostname'", texts)
+        self.probe.post(box, WM_COMMAND, 1, 0)
+        wait_until(lambda: not self.probe.visible("#32770"), "the error box to close")
+        self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK)
+        wait_until(lambda: self.main_window().visible, "the window to open")
+        self.assertTrue(self.program.running())
+        self.assertTrue(self.status_text().startswith(STARTED), self.status_text())
+        self.probe.ask("clear-registry")
+        self.probe.post(self.main_window(), WM_ENDSESSION, 1, 0)
+        self.assertEqual(self.program.exit_code(), 0)
+
+
+class SharedScenarios(Scenario):
+    """The window scenarios of tests/scenarios, which every window program plays alike: the same
+    status messages in the same order and the same stored settings."""
+
+    BOX_ANSWERS = {"OK": 1, "Yes": 6, "No": 7}
+
+    def play(self, path):
+        self.expected = []
+        self.verified = 0
+        with open(path, encoding="utf-8") as scenario:
+            lines = [(number, line.rstrip("\n")) for number, line in enumerate(scenario, 1)]
+        for number, line in lines:
+            if not line.strip() or line.startswith("#"):
+                continue
+            verb, _, rest = line.partition(" ")
+            if verb == "message":
+                self.expected.append(unescape(rest))
+                continue
+            try:
+                self.check_messages()
+                getattr(self, "step_" + verb.replace("-", "_"))(rest)
+            except AssertionError as failure:
+                raise AssertionError("%s:%d: %s: %s" % (os.path.basename(path), number, line,
+                                                         failure)) from None
+        if self.program is not None and self.program.running():
+            self.check_messages()
+
+    def tearDown(self):
+        if self.program is not None:
+            self.program.stop()
+            type(self).program = None
+
+    # Messages
+
+    def check_messages(self):
+        """Before a step: the messages logged so far are exactly those expected so far."""
+        if self.verified == len(self.expected):
+            return
+        wait_until(lambda: self.logged_messages() == self.expected, "the status messages",
+                   lambda: "logged %r, expected %r" % (self.logged_messages(), self.expected))
+        self.verified = len(self.expected)
+
+    def press_scroll(self, button):
+        left, top, width, height = self.element_rect(button)
+        point = (left + width // 2) | ((top + height // 2) << 16)
+        main = self.main_window()
+        self.probe.post(main, 0x201, 1, point)  # WM_LBUTTONDOWN
+        self.probe.post(main, 0x202, 0, point)  # WM_LBUTTONUP
+
+    def scrolled(self, button, lines):
+        """Presses an arrow of the status box (by its window messages, so that it works while
+        the window is hidden too); the visible lines after it, or None when they stay."""
+        self.press_scroll(button)
+        try:
+            return wait_until(lambda: self.status_lines() != lines and self.status_lines(),
+                              "the status box to scroll", timeout=1.5)
+        except AssertionError:
+            return None
+
+    def logged_messages(self):
+        """Every message in the status box, read by scrolling from its first line to its last,
+        its time stamps normalised."""
+        lines = self.status_lines()
+        while True:
+            higher = self.scrolled("Image_ScrollUpButton", lines)
+            if higher is None:
+                break
+            lines = higher
+        display = [lines[0]]
+        while any(lines[1:]):
+            lower = self.scrolled("Image_ScrollDownButton", lines)
+            if lower is None:
+                display.extend(line for line in lines[1:] if line)
+                break
+            lines = lower
+            display.append(lines[0])
+        messages = []
+        for line in display:
+            if line.startswith(" ") and messages:
+                messages[-1] += line
+            else:
+                messages.append(line)
+        if messages == [""]:
+            return []
+        return [normalise_time_stamp(message) for message in messages]
+
+    # Steps
+
+    def element_rect(self, name):
+        found = self.probe.ask("element", name)
+        self.assertTrue(found and found[0][0] != "menu", "no element " + name)
+        return tuple(int(v) for v in found[0])
+
+    def step_start(self, rest):
+        self.probe.ask("clear-registry")
+        type(self).program = Program(*rest.split())
+        if "/h" in rest.split() or "-h" in rest.split():
+            wait_until(lambda: self.probe.top("TMainAppForm"), "the main window")
+            return
+        wait_until(lambda: self.probe.visible("TAboutForm"), "the splash")
+        wait_until(lambda: not self.probe.top("TAboutForm"), "the splash to close by itself")
+
+    def step_click(self, name):
+        click_at(self.main_window(), centre(self.element_rect(name)))
+
+    def select_field(self, name):
+        click_at(self.main_window(), centre(self.element_rect(name)))
+        focus_x_window_under_pointer()
+        xdotool("key", "End", "shift+Home", "BackSpace")
+
+    def field_text(self, name):
+        index = ["Edit_Username", "Edit_Password", "Edit_UpdateInterval"].index(name)
+        return self.field_texts()[index]
+
+    def step_erase(self, name):
+        def erased():
+            self.select_field(name)
+            return self.field_text(name) == ""
+
+        wait_until(erased, "the erased " + name)
+
+    def step_type(self, rest):
+        name, _, text = rest.partition(" ")
+
+        def typed():
+            self.select_field(name)
+            xdotool("type", "--delay", 30, text)
+            xdotool("key", "Home")
+            try:
+                return wait_until(lambda: self.field_text(name) == text, "the text", timeout=3)
+            except AssertionError:
+                return False
+
+        wait_until(typed, "the typed " + name, lambda: repr(self.field_texts()), timeout=15)
+
+    def step_tray(self, name):
+        found = self.probe.ask("element", name)
+        self.assertTrue(found and found[0][0] == "menu", "no tray menu item " + name)
+        self.press_in_menu(self.open_tray_menu(), found[0][1])
+
+    def step_box(self, rest):
+        answer, _, announced = rest.partition(" ")
+        caption, _, text = (part.strip() for part in announced.partition("|"))
+        box = wait_until(lambda: self.probe.visible("#32770"), "the message box " + caption)[0]
+        self.assertEqual(box.title, caption)
+        texts = [c.text for c in self.probe.children(box) if c.class_name == "Static"]
+        self.assertIn(unescape(text), [t.replace("\r\n", "\n") for t in texts])
+        self.probe.post(box, WM_COMMAND, self.BOX_ANSWERS[answer], 0)
+        wait_until(lambda: not [w for w in self.probe.top("#32770") if w.handle == box.handle],
+                   "the message box to close")
+
+    def step_expect_shown(self, rest):
+        shown = rest.strip() == "yes"
+        wait_until(lambda: self.main_window().visible == shown, "the window shown: " + rest)
+
+    def step_expect_field(self, rest):
+        name, _, text = rest.partition(" ")
+        wait_until(lambda: self.field_text(name) == unescape(text), name + " to hold " + text,
+                   lambda: "it holds %r" % self.field_text(name))
+
+    def step_stored(self, rest):
+        name, kind, *pairs = rest.split()
+        wanted = (REGISTRY_TYPES[kind], bytes.fromhex("".join(pairs)))
+        wait_until(lambda: self.probe.registry().get(name) == wanted, "the stored " + name,
+                   lambda: "it is %r" % (self.probe.registry().get(name),))
+
+    def step_stored_length(self, rest):
+        name, kind, length = rest.split()
+        wait_until(lambda: self.probe.registry().get(name, (0, b""))[0] == REGISTRY_TYPES[kind]
+                   and len(self.probe.registry()[name][1]) == int(length), "the stored " + name)
+
+    def step_expect_ended(self, _):
+        self.assertEqual(self.program.exit_code(), 0)
+
+
+REGISTRY_TYPES = {"REG_SZ": 1, "REG_BINARY": 3, "REG_DWORD": 4}
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text) and text[i + 1] in "n\\":
+            out.append("\n" if text[i + 1] == "n" else "\\")
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def normalise_time_stamp(message):
+    cuts = [message.find(marker) + len(marker) for marker in ("at: ", "Time: ")
+            if marker in message]
+    return message[:min(cuts)] + "<time>" if cuts else message
+
+
+def add_shared_scenarios():
+    """One test per scenario file; none while the folder holds none."""
+    folder = ARGS.scenarios
+    names = sorted(f for f in os.listdir(folder) if f.endswith(".scenario")) \
+        if os.path.isdir(folder) else []
+    for name in names:
+        path = os.path.join(folder, name)
+        setattr(SharedScenarios, "test_" + name[:-len(".scenario")],
+                lambda self, path=path: self.play(path))
+    return bool(names)
+
+
+def read_opened_urls():
+    try:
+        with open(ARGS.url_record, encoding="latin-1") as record:
+            return record.read()
+    except FileNotFoundError:
+        return ""
+
+
+class VirtualDisplay:
+    """Xvfb on a free display number, when no display is given."""
+
+    def __init__(self):
+        self.process = None
+        if os.environ.get("DISPLAY"):
+            return
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + number
+
+    def stop(self):
+        if self.process is not None:
+            self.process.terminate()
+            self.process.wait(timeout=30)
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("program", "release-program", "objdump", "version", "probe", "wine-run",
+                 "server-dir", "skin", "screenshots", "scenarios"):
+        parser.add_argument("--" + name, required=True)
+    arguments, rest = parser.parse_known_args()
+    return arguments, rest
+
+
+def to_wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def main():
+    global ARGS
+    ARGS, rest = parse_arguments()
+    os.makedirs(ARGS.screenshots, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="lumafort-windowed-")
+    ARGS.url_record = os.path.join(work, "opened-urls")
+    display = VirtualDisplay()
+    probe = Probe()
+    Scenario.probe = probe
+    try:
+        # The session's desktop (wine's explorer, with its tray) starts with the first program
+        # that asks for a window.
+        wait_until(lambda: probe.top("Shell_TrayWnd"), "wine's desktop", timeout=60)
+        probe.ask("frames-by-wine")
+        probe.ask("url-handler", to_wine_path(ARGS.url_record))
+        suite = unittest.TestSuite()
+        loader = unittest.TestLoader()
+        loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
+        cases = [ProgramFile, NormalStart, StartHidden, BrokenSettings]
+        if add_shared_scenarios():
+            cases.append(SharedScenarios)
+        for case in cases:
+            suite.addTests(loader.loadTestsFromTestCase(case))
+        result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        # The prefix is shared with the other Windows tests: no settings stay behind.
+        probe.ask("clear-registry")
+        probe.ask("remove-url-handler")
+        probe.close()
+        display.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
