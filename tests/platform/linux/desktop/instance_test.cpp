@@ -8,6 +8,7 @@
 #include <QTest>
 #include <optional>
 
+#include "app/about_form.h"
 #include "build_config.h"
 #include "child_process.h"
 #include "desktop_fixture.h"
