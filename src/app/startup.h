@@ -8,6 +8,12 @@ namespace lumafort {
 
 inline constexpr const char* kInstanceMarkerName = "Lumafort_DNS_Ping";
 
+// Shown by a window program started while the headless service holds the single-instance marker:
+// the two must not update the same host side by side.
+inline constexpr const char* kServiceRunningText =
+    "Lumafort Dynamic DNS Service already runs as a service for this user (lumafort-dnsd).\n"
+    "Stop the service before you start the window program.";
+
 // What start-up needs of the platform.
 class StartupPlatform {
   public:

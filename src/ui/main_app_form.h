@@ -90,6 +90,9 @@ class TMainAppForm : private UpdateCycleHost {
     void BackgroundMouseMove(ScreenPoint pointer);
     void ResetButtonImages();
 
+    // Runs the command of a tray menu item (separators and the submenu do nothing).
+    void RunCommand(TrayMenuItem item);
+
     // Answers a request to close the window: hides it, and allows the close only on the way out.
     bool FormCloseQuery();
     // Runs every message to the window first; returns true when the message was handled here
@@ -131,7 +134,6 @@ class TMainAppForm : private UpdateCycleHost {
     void DisableAcceptButton();
     void ShowAltPortResting();
     void SetHideItemsVisible(bool visible);
-    void RunCommand(TrayMenuItem item);
     void OpenTrayMenu();
 
     void SetButtonPicture(ImageButton button, Picture picture);

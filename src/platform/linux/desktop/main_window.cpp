@@ -1,0 +1,524 @@
+// The main window of lumafort-dns: building it from the element tables and drawing the model.
+#include "platform/linux/desktop/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSessionManager>
+#include <QUrl>
+
+#include "platform/linux/desktop/about_dialog.h"
+#include "platform/linux/desktop/message_box.h"
+#include "platform/linux/desktop/skin.h"
+#include "ui/notification_area.h"
+#include "ui/web_links.h"
+
+namespace lumafort {
+
+namespace {
+
+constexpr const char* kEditFieldStyle =
+    "QLineEdit { background: white; border: none; padding: 0px; "
+    "lineedit-password-character: 42; }";
+constexpr const char* kTransparentLabelStyle = "background: transparent;";
+
+QRect ToQRect(const ElementRect& rect) {
+    return {rect.left, rect.top, rect.width, rect.height};
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToText(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+ScreenPoint ToScreenPoint(QPoint point) {
+    return {point.x(), point.y()};
+}
+
+}  // namespace
+
+MainWindow::MainWindow(DesktopEnvironment& environment)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
+      form_(MainAppFormServices{*this, environment.transport, environment.clock,
+                                environment.registry, environment.interfaceTable}),
+      tray_(this) {
+    setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    setWindowIcon(ProgramIcon());
+    setFont(WindowFont());
+    setFixedSize(kMainClientWidthPx, kMainClientHeightPx);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    background_ = SkinPixmap(kBackgroundPictureName, size());
+    BuildStatusBox();
+    BuildButtons();
+    BuildFields();
+    BuildLabels();
+    BuildTray();
+    BuildTimers();
+    WatchFocus();
+    WatchSessionEnd();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Create(const std::vector<std::string>& parameters) {
+    form_.FormCreate(parameters);
+    if (form_.StartHidden() && !endRequested_ && !trayAvailable_()) {
+        StayOpenWithoutTray();
+    }
+}
+
+void MainWindow::BringForward() {
+    // A window hidden in the notification area stays there, as the running program chose.
+    if (form_.WindowShown() && isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void MainWindow::EndSession() {
+    Run([this] { form_.HandleMessage(kWmQueryEndSession, 0, 0); });
+    Run([this] { form_.HandleMessage(kWmEndSession, 1, 0); });
+}
+
+void MainWindow::BuildButtons() {
+    for (const ImageButtonElement& element : kImageButtonElements) {
+        const ImageButton button = element.button;
+        PartHandlers handlers;
+        handlers.move = [this, button](const PartPointerEvent& event) {
+            Run([&] { form_.ButtonMouseMove(button, ToScreenPoint(event.global)); });
+        };
+        handlers.press = [this, button](const PartPointerEvent& event) {
+            Run([&] {
+                form_.ButtonMouseDown(button, event.button, event.doubleClick,
+                                      ToScreenPoint(event.global));
+            });
+        };
+        handlers.release = [this, button](const PartPointerEvent& event) {
+            Run([&] {
+                form_.ButtonMouseUp(button, event.button, event.inside,
+                                    ToScreenPoint(event.global));
+            });
+        };
+        auto* part = new PicturePart(this, ToQRect(element.rect), element.hint, handlers);
+        part->setObjectName(QString::fromLatin1(element.name));
+        buttons_[static_cast<int>(button)] = part;
+    }
+    for (const WebLinkElement& link : kMainWebLinkElements) {
+        PartHandlers handlers;
+        handlers.release = [this, link](const PartPointerEvent& event) {
+            if (event.button != MouseButton::Left || !event.inside) {
+                return;
+            }
+            Run([&] {
+                if (link.link == WebLink::Maker) {
+                    form_.Action_GotoLumafort();
+                } else {
+                    form_.Action_GotoNodara();
+                }
+            });
+        };
+        auto* area = new PicturePart(this, ToQRect(link.rect), link.address, handlers);
+        area->setObjectName(QString::fromLatin1(link.name));
+        area->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void MainWindow::BuildFields() {
+    QLineEdit* previous = nullptr;
+    for (const EditFieldElement& element : kEditFieldElements) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(element.name));
+        edit->setGeometry(ToQRect(element.rect));
+        edit->setFrame(false);
+        edit->setStyleSheet(kEditFieldStyle);
+        edit->setToolTip(QString::fromLatin1(element.hint));
+        const EditField field = element.field;
+        if (field == EditField::Password) {
+            edit->setEchoMode(QLineEdit::Password);
+        }
+        if (field == EditField::UpdateInterval) {
+            edit->setReadOnly(true);
+        }
+        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+            Run([&] { form_.EditTextChanged(field, ToText(text)); });
+        });
+        if (previous != nullptr) {
+            setTabOrder(previous, edit);
+        }
+        previous = edit;
+        fields_[static_cast<int>(field)] = edit;
+    }
+}
+
+void MainWindow::BuildLabels() {
+    for (const LabelElement& element : kLabelElements) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(element.name));
+        label->setStyleSheet(kTransparentLabelStyle);
+        label->setToolTip(QString::fromLatin1(element.hint));
+        label->move(element.left, element.top);
+        label->setText(QString(element.initialBlanks, QChar(' ')));
+        label->adjustSize();
+        label->setFixedHeight(kLabelHeightPx);
+        labels_[static_cast<int>(element.label)] = label;
+    }
+}
+
+void MainWindow::BuildStatusBox() {
+    connect(statusMenu_.addAction(QString::fromLatin1(kClearMessagesCaption)), &QAction::triggered,
+            this, [this] { Run([this] { form_.Log().Action_ClearStatusArea(); }); });
+    followAction_ = statusMenu_.addAction(QString::fromLatin1(kFollowLastEntryCaption));
+    followAction_->setCheckable(true);
+    followAction_->setChecked(form_.Log().FollowLastEntry());
+    connect(followAction_, &QAction::triggered, this, [this] {
+        Run([this] { form_.Log().Action_FollowLastEntry(); });
+        followAction_->setChecked(form_.Log().FollowLastEntry());
+    });
+
+    // Moves over the box and its lines are moves over the background; presses there start no
+    // drag, and a right click opens the box's menu.
+    PartHandlers boxHandlers;
+    boxHandlers.move = [this](const PartPointerEvent& event) {
+        Run([&] { form_.BackgroundMouseMove(ToScreenPoint(event.global)); });
+    };
+    auto* area = new StatusLinePart(this, ToQRect(kStatusAreaRect), kStatusAreaHint, boxHandlers,
+                                    &statusMenu_);
+    area->setObjectName("Image_StatusArea");
+    for (int index = 1; index <= kVisibleStatusLines; ++index) {
+        auto* line = new StatusLinePart(this, ToQRect(StatusLineRect(index)), kStatusAreaHint,
+                                        boxHandlers, &statusMenu_);
+        line->setObjectName(QString("Label_StatusLine%1").arg(index));
+        statusLines_[index - 1] = line;
+    }
+
+    PartHandlers trackHandlers;
+    trackHandlers.press = [this](const PartPointerEvent& event) {
+        Run([&] { form_.Log().Image_SliderAreaMouseDown(event.local.y()); });
+    };
+    auto* track = new PicturePart(this, ToQRect(kSliderAreaRect), kSliderHint, trackHandlers);
+    track->setObjectName("Image_SliderArea");
+
+    PartHandlers thumbHandlers;
+    thumbHandlers.press = [this](const PartPointerEvent& event) {
+        Run([&] { form_.Log().Image_SliderMouseDown(event.button); });
+    };
+    thumbHandlers.move = [this](const PartPointerEvent& event) {
+        Run([&] { form_.Log().Image_SliderMouseMove(event.local.y()); });
+    };
+    thumbHandlers.release = [this](const PartPointerEvent& event) {
+        Run([&] { form_.Log().Image_SliderMouseUp(event.button); });
+    };
+    sliderThumb_ = new PicturePart(
+        this, {kSliderLeftPx, form_.Log().SliderThumbTop(), kSliderSizePx, kSliderSizePx},
+        kSliderHint, thumbHandlers);
+    sliderThumb_->setObjectName("Image_Slider");
+    sliderThumb_->SetPixmap(SkinPixmap(kSliderPictureName, sliderThumb_->size()));
+}
+
+void MainWindow::BuildTray() {
+    tray_.setIcon(ProgramIcon());
+    tray_.setToolTip(QString::fromLatin1(kApplicationTitle));
+    weblinksMenu_.setTitle("Weblinks");
+    for (const TrayMenuEntry& entry : kTrayMenuEntries) {
+        QMenu& menu = entry.inWeblinks ? weblinksMenu_ : trayMenu_;
+        QAction* action = nullptr;
+        if (entry.item == TrayMenuItem::Weblinks) {
+            weblinksMenu_.setTitle(QString::fromLatin1(entry.caption));
+            action = trayMenu_.addMenu(&weblinksMenu_);
+        } else if (entry.caption == nullptr) {
+            action = menu.addSeparator();
+        } else {
+            action = menu.addAction(QString::fromLatin1(entry.caption));
+            const TrayMenuItem item = entry.item;
+            connect(action, &QAction::triggered, this,
+                    [this, item] { Run([this, item] { form_.RunCommand(item); }); });
+        }
+        action->setObjectName(QString::fromLatin1(entry.name));
+        trayActions_[static_cast<int>(entry.item)] = action;
+    }
+    SetMenuItemVisible(TrayMenuItem::Hide, false);
+    SetMenuItemVisible(TrayMenuItem::Line2, false);
+    tray_.setContextMenu(&trayMenu_);
+    connect(&tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    Run([this] { form_.HandleMessage(kTrayCallbackMessage, 0, kWmLButtonDblClk); });
+                }
+            });
+}
+
+void MainWindow::BuildTimers() {
+    constexpr WindowTimer kTimers[] = {WindowTimer::Splash, WindowTimer::InitialUpdate,
+                                       WindowTimer::UpdateTime};
+    for (const WindowTimer timer : kTimers) {
+        QTimer& qtimer = timers_[static_cast<int>(timer)];
+        qtimer.setInterval(TimerPeriodMs(timer));
+        connect(&qtimer, &QTimer::timeout, this, [this, timer] {
+            Run([this, timer] {
+                switch (timer) {
+                    case WindowTimer::Splash:
+                        return form_.Timer_SplashTimer();
+                    case WindowTimer::InitialUpdate:
+                        return form_.Timer_InitialUpdateTimer();
+                    case WindowTimer::UpdateTime:
+                        return form_.Timer_UpdateTimeTimer();
+                }
+            });
+        });
+    }
+}
+
+void MainWindow::WatchFocus() {
+    // Leaving a field for another part of this window validates it; the focus going to a message
+    // box or another program does not. The check runs once the focus change is complete.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == nullptr || now->window() != this) {
+            return;
+        }
+        if (old == Field(EditField::Username)) {
+            QTimer::singleShot(0, this, [this] { Run([this] { form_.Edit_UsernameExit(); }); });
+        } else if (old == Field(EditField::Password)) {
+            QTimer::singleShot(0, this, [this] { Run([this] { form_.Edit_PasswordExit(); }); });
+        }
+    });
+}
+
+void MainWindow::WatchSessionEnd() {
+    // The session manager asks first (pending edits may still be kept by answering No), then
+    // the program ends with Exit.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        Run([this] { form_.HandleMessage(kWmQueryEndSession, 0, 0); });
+        bool mayClose = false;
+        Run([&] { mayClose = form_.FormCloseQuery(); });
+        if (!mayClose) {
+            manager.cancel();
+        }
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        // The session manager quits the program without Exit: Exit runs now.
+        if (!endRequested_) {
+            Run([this] { form_.HandleMessage(kWmEndSession, 1, 0); });
+        }
+    });
+}
+
+void MainWindow::StayOpenWithoutTray() {
+    // Hiding with no notification area would leave nothing on screen to reopen the window from.
+    QTimer::singleShot(0, this, [this] {
+        Run([this] {
+            form_.Action_Open();
+            form_.Log().AddStatusMessage(kNoNotificationAreaText);
+        });
+    });
+}
+
+void MainWindow::CentreOnFirstShow() {
+    if (centred_) {
+        return;
+    }
+    centred_ = true;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    move(screen.center() - rect().center());
+}
+
+QWidget* MainWindow::DialogOwner() {
+    return isVisible() ? this : nullptr;
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter(this).drawPixmap(0, 0, background_);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    Run([&] { form_.BackgroundMouseMove(ToScreenPoint(event->globalPosition().toPoint())); });
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    MouseButton button;
+    if (ToMouseButton(event->button(), button)) {
+        Run([&] { form_.BackgroundMouseDown(button); });
+    }
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    MouseButton button;
+    if (ToMouseButton(event->button(), button)) {
+        Run([&] { form_.BackgroundMouseUp(button); });
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    Run([&] { mayClose = form_.FormCloseQuery(); });
+    event->setAccepted(mayClose);
+}
+
+void MainWindow::SetFieldText(EditField field, const std::string& text) {
+    QLineEdit* edit = Field(field);
+    edit->setText(ToQString(text));
+    // The start of a text set by the program shows, as in the platform's own edit fields.
+    edit->setCursorPosition(0);
+}
+
+void MainWindow::FocusField(EditField field) {
+    Field(field)->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::SetLabelText(WindowLabel label, const std::string& text) {
+    QLabel* widget = Label(label);
+    widget->setText(ToQString(text));
+    widget->adjustSize();
+    widget->setFixedHeight(kLabelHeightPx);
+}
+
+void MainWindow::SetButtonPicture(ImageButton button, Picture picture) {
+    PicturePart* part = Button(button);
+    part->SetPixmap(PicturePixmap(picture, part->size()));
+}
+
+void MainWindow::SetButtonEnabled(ImageButton button, bool enabled) {
+    Button(button)->SetTakesPointer(enabled);
+}
+
+void MainWindow::SetMenuItemVisible(TrayMenuItem item, bool visible) {
+    TrayAction(item)->setVisible(visible);
+}
+
+int MainWindow::ShowMessageBox(const std::string& text, const char* caption, unsigned style) {
+    const int answer = ShowStyledMessageBox(DialogOwner(), text, caption, style);
+    TakeKeyboardBack();
+    return answer;
+}
+
+void MainWindow::ShowAboutForm(AboutMode mode) {
+    AboutDialog dialog(DialogOwner(), mode,
+                       [this](const std::function<void()>& event) { Run(event); });
+    dialog.exec();
+    TakeKeyboardBack();
+}
+
+void MainWindow::TakeKeyboardBack() {
+    // Where no window manager hands the keyboard back to the owner of a closed box, the window
+    // takes it itself.
+    if (isVisible()) {
+        activateWindow();
+    }
+}
+
+void MainWindow::ShowWindow() {
+    CentreOnFirstShow();
+    Field(EditField::Username)->setFocus(Qt::OtherFocusReason);
+    show();
+}
+
+void MainWindow::HideWindow() {
+    if (!trayAvailable_()) {
+        StayOpenWithoutTray();
+    }
+    hide();
+}
+
+void MainWindow::OpenWindow() {
+    CentreOnFirstShow();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+ScreenPoint MainWindow::WindowPosition() {
+    return ToScreenPoint(pos());
+}
+
+void MainWindow::MoveWindowTo(ScreenPoint topLeft) {
+    move(topLeft.x, topLeft.y);
+}
+
+void MainWindow::SetTimerEnabled(WindowTimer timer, bool enabled) {
+    QTimer& qtimer = timers_[static_cast<int>(timer)];
+    if (enabled) {
+        qtimer.start();
+    } else {
+        qtimer.stop();
+    }
+}
+
+void MainWindow::AddTrayIcon() {
+    tray_.show();
+}
+
+void MainWindow::DeleteTrayIcon() {
+    tray_.hide();
+}
+
+bool MainWindow::TrackTrayMenu(TrayMenuItem& chosen) {
+    activateWindow();
+    QCoreApplication::processEvents();
+    const QAction* action = trayMenu_.exec(QCursor::pos());
+    for (const TrayMenuEntry& entry : kTrayMenuEntries) {
+        if (action != nullptr && TrayAction(entry.item) == action) {
+            chosen = entry.item;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::RunCommandLine(const std::string& commandLine) {
+    const std::string url = WebLinkUrl(commandLine);
+    if (!url.empty()) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    }
+}
+
+void MainWindow::EndProgram() {
+    endRequested_ = true;
+    hide();
+    if (endHandler_) {
+        endHandler_();
+    }
+}
+
+int MainWindow::MeasureTextWidth(std::string_view text) {
+    return fontMetrics().size(Qt::TextSingleLine | Qt::TextExpandTabs, ToQString(text)).width();
+}
+
+int MainWindow::PointerYInWindow() {
+    return QCursor::pos().y() - mapToGlobal(QPoint(0, 0)).y();
+}
+
+void MainWindow::RepaintWindow() {
+    update();
+}
+
+void MainWindow::StatusLineChanged(int index, const std::string& text) {
+    if (index >= 1 && index <= kVisibleStatusLines) {
+        StatusLine(index)->SetText(ToQString(text));
+    }
+}
+
+void MainWindow::SliderThumbMoved(int top) {
+    sliderThumb_->move(kSliderLeftPx, top);
+}
+
+void MainWindow::FollowLastEntryChanged(bool on) {
+    if (followAction_ != nullptr) {
+        followAction_->setChecked(on);
+    }
+}
+
+void MainWindow::StatusMessageAdded(std::string_view text) {
+    if (statusObserver_) {
+        statusObserver_(text);
+    }
+}
+
+}  // namespace lumafort

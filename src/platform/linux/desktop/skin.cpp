@@ -1,0 +1,65 @@
+// Loading the skin's pictures from the program's resources.
+#include "platform/linux/desktop/skin.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include "ui/window_layout.h"
+
+namespace lumafort {
+
+namespace {
+
+constexpr const char* kFontFamily = "DejaVu Sans Condensed";
+constexpr int kFontPixelSize = 11;
+constexpr int kIconSizesPx[] = {16, 32, 48, 64};
+
+QString ResourcePath(const QString& name) {
+    return ":/skin/" + name;
+}
+
+QPixmap StandIn(const char* name, QSize size) {
+    QPixmap pixmap(size.isValid() ? size : QSize(1, 1));
+    pixmap.fill(QColor::fromHsv(static_cast<int>(qHash(QByteArray(name)) % 360), 60, 200));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return pixmap;
+}
+
+}  // namespace
+
+QPixmap SkinPixmap(const char* name, QSize fallbackSize) {
+    QPixmap pixmap(ResourcePath(QString::fromLatin1(name) + ".bmp"));
+    return pixmap.isNull() ? StandIn(name, fallbackSize) : pixmap;
+}
+
+QPixmap PicturePixmap(Picture picture, QSize buttonSize) {
+    return picture == Picture::None ? QPixmap() : SkinPixmap(PictureName(picture), buttonSize);
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : kIconSizesPx) {
+        const QString path = ResourcePath(QString("icons/%1x%1/apps/lumafort-dns.png").arg(size));
+        if (QFile::exists(path)) {
+            icon.addFile(path, QSize(size, size));
+        }
+    }
+    if (icon.isNull()) {
+        icon.addFile(ResourcePath(QString::fromLatin1(kIconName) + ".ico"));
+    }
+    if (icon.availableSizes().isEmpty()) {
+        icon = QIcon(StandIn(kIconName, QSize(16, 16)));
+    }
+    return icon;
+}
+
+QFont WindowFont() {
+    QFont font(kFontFamily);
+    font.setPixelSize(kFontPixelSize);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+}  // namespace lumafort

@@ -1,0 +1,25 @@
+// The skin's pictures, embedded as Qt resources under ":/skin", and the font the windows draw
+// their texts in.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+
+#include "ui/window_elements.h"
+
+namespace lumafort {
+
+// The picture of that name; a plain stand-in of `fallbackSize` (never an empty pixmap) when the
+// build holds no such picture.
+QPixmap SkinPixmap(const char* name, QSize fallbackSize);
+// The picture of a button's look, the size of `button`'s hot area.
+QPixmap PicturePixmap(Picture picture, QSize buttonSize);
+QIcon ProgramIcon();
+
+// The windows' text font: DejaVu Sans Condensed at 11 pixels, the character height of the
+// design's 8-point font at 96 dots per inch. Pixels, not points, because the window itself is
+// laid out in pixels whatever the screen's resolution.
+QFont WindowFont();
+
+}  // namespace lumafort

@@ -1,0 +1,74 @@
+// The main window's own widgets over the background: the skinned image buttons, the status box's
+// lines and hit area, and the slider. Each draws what the main window gives it and hands its
+// pointer events to the main window.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "ui/window_elements.h"
+
+class QMenu;
+
+namespace lumafort {
+
+// The pointer events of a part, in screen coordinates (and the part's own for `local`).
+struct PartPointerEvent {
+    MouseButton button = MouseButton::Left;
+    bool doubleClick = false;
+    bool inside = false;  // the pointer is within the part
+    QPoint global;
+    QPoint local;
+};
+
+struct PartHandlers {
+    std::function<void(const PartPointerEvent&)> move;
+    std::function<void(const PartPointerEvent&)> press;
+    std::function<void(const PartPointerEvent&)> release;
+};
+
+// A widget over the background that shows one picture (or none) and reports its pointer events.
+// While it takes no pointer events, presses and moves at its place reach the background beneath.
+class PicturePart : public QWidget {
+  public:
+    PicturePart(QWidget* parent, QRect place, const char* hint, PartHandlers handlers);
+
+    void SetPixmap(const QPixmap& pixmap);
+    void SetTakesPointer(bool takes);
+    const QPixmap& Pixmap() const { return pixmap_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    PartPointerEvent EventOf(QMouseEvent* event, bool doubleClick) const;
+
+    QPixmap pixmap_;
+    PartHandlers handlers_;
+};
+
+// One visible line of the status box: its text drawn on one line at its left edge, exactly as
+// MeasureTextWidth measures it; right clicks open the status box's menu.
+class StatusLinePart : public PicturePart {
+  public:
+    StatusLinePart(QWidget* parent, QRect place, const char* hint, PartHandlers handlers,
+                   QMenu* menu);
+    void SetText(const QString& text);
+    const QString& Text() const { return text_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    QString text_;
+    QMenu* menu_;
+};
+
+bool ToMouseButton(Qt::MouseButton button, MouseButton& out);
+
+}  // namespace lumafort
