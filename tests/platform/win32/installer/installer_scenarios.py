@@ -14,6 +14,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -40,9 +41,14 @@ def wait_until(condition, what, state=None, timeout=WAIT_S):
 
 
 def wine(*words, check=True):
-    return subprocess.run([ARGS.wine_run, *words], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, encoding="utf-8", errors="replace",
-                          check=check, timeout=WAIT_S)
+    """Runs a console program; its output goes through a file, since a pipe would stay open
+    for as long as the console host wine starts beside the program lives on."""
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run([ARGS.wine_run, *words], stdout=output,
+                                stderr=subprocess.DEVNULL, check=check, timeout=WAIT_S)
+        output.seek(0)
+        result.stdout = output.read().decode("utf-8", errors="replace")
+    return result
 
 
 def registry_values(key, *view):
@@ -97,9 +103,12 @@ def uninstall_as_add_remove_programs_does():
 def forget_earlier_runs():
     """The prefix as a machine without the program: an earlier failed run may have left it."""
     for hive in ("HKCU", "HKLM"):
-        wine("reg", "delete", hive + "\\" + RUN_KEY, "/v", ARGS.product_name, "/f", check=False)
-    wine("reg", "delete", uninstall_key(), "/f", check=False)
-    wine("reg", "delete", SETTINGS_KEY, SETTINGS_VIEW, "/f", check=False)
+        if run_value(hive) is not None:
+            wine("reg", "delete", hive + "\\" + RUN_KEY, "/v", ARGS.product_name, "/f")
+    if registry_values(uninstall_key()) is not None:
+        wine("reg", "delete", uninstall_key(), "/f")
+    if registry_values(SETTINGS_KEY, SETTINGS_VIEW) is not None:
+        wine("reg", "delete", SETTINGS_KEY, SETTINGS_VIEW, "/f")
     shutil.rmtree(program_files(), ignore_errors=True)
     if os.path.exists(shortcut()):
         os.remove(shortcut())
