@@ -12,7 +12,7 @@
 
 !define /ifndef WM_CLOSE 0x0010
 !define /ifndef WM_ENDSESSION 0x0016
-!define LUMAFORT_SYNCHRONIZE_AND_TERMINATE 0x00100001
+!define LUMAFORT_PROCESS_ACCESS 0x00100001 ; SYNCHRONIZE | PROCESS_TERMINATE
 !define LUMAFORT_WAIT_OBJECT_0 0
 !define LUMAFORT_END_WAIT_MS 10000
 
@@ -28,7 +28,7 @@ Function ${un}EndRunningProgram
     ${If} $0 <> 0
         DetailPrint "Ending the running ${PRODUCT_NAME}"
         System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1)'
-        System::Call 'kernel32::OpenProcess(i ${LUMAFORT_SYNCHRONIZE_AND_TERMINATE}, i 0, i r1) p .r2'
+        System::Call 'kernel32::OpenProcess(i ${LUMAFORT_PROCESS_ACCESS}, i 0, i r1) p .r2'
         System::Call 'user32::PostMessageW(p r0, i ${WM_ENDSESSION}, p 1, p 0)'
         System::Call 'kernel32::WaitForSingleObject(p r2, i ${LUMAFORT_END_WAIT_MS}) i .r3'
         ${If} $3 <> ${LUMAFORT_WAIT_OBJECT_0}

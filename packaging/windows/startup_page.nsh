@@ -5,7 +5,8 @@
 
 !define LUMAFORT_RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
-!define LUMAFORT_STARTUP_TEXT "${PRODUCT_NAME} keeps your host name up to date while it runs. Started at log-on, it runs hidden, with only its icon in the notification area."
+!define LUMAFORT_STARTUP_TEXT "${PRODUCT_NAME} keeps your host name up to date while it runs. \
+Started at log-on, it runs hidden, with only its icon in the notification area."
 
 Var RunAt
 Var RunAtUserButton
@@ -34,8 +35,7 @@ Function ReadRunAtSwitch
 FunctionEnd
 
 Function StartupPageShow
-    !insertmacro MUI_HEADER_TEXT "Start at log-on" \
-        "Choose whether ${PRODUCT_NAME} starts by itself when someone logs on."
+    !insertmacro MUI_HEADER_TEXT "Start at log-on" "Choose whether the program starts by itself."
     nsDialogs::Create 1018
     Pop $0
     ${If} $0 == error
@@ -43,7 +43,7 @@ Function StartupPageShow
     ${EndIf}
     ${NSD_CreateLabel} 0 0 100% 36u "${LUMAFORT_STARTUP_TEXT}"
     Pop $0
-    ${NSD_CreateRadioButton} 10u 44u -10u 12u "Start it when &I log on"
+    ${NSD_CreateRadioButton} 10u 44u -10u 12u "Start it when I &log on"
     Pop $RunAtUserButton
     ${NSD_CreateRadioButton} 10u 62u -10u 12u "Start it when &any user of this computer logs on"
     Pop $RunAtMachineButton

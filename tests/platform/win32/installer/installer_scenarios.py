@@ -25,6 +25,10 @@ UNINSTALL_KEYS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 SETTINGS_KEY = r"HKLM\Software\Lumafort\Dynamic DNS Service"
 SETTINGS_VIEW = "/reg:32"  # the program keeps its settings in the 32-bit registry view
 STORED_HOSTNAME = "home.lumafort.example"
+WM_COMMAND = 0x111
+WM_SYSCHAR = 0x106
+ALT_DOWN = 1 << 29  # a character's context code: typed with Alt held
+IDOK = 1  # the wizard's default button: Next, Install, Close
 
 
 def wait_until(condition, what, state=None, timeout=WAIT_S):
@@ -137,6 +141,17 @@ class Probe:
     def main_windows(self):
         return [int(fields[0]) for fields in self.ask("top", "TMainAppForm")]
 
+    def visible_top(self, class_name, title):
+        """Visible top-level windows of the class and title (NSIS ends its caption in a blank)."""
+        return [int(f[0]) for f in self.ask("top", class_name)
+                if f[1] == "1" and f[11].strip() == title]
+
+    def visible_texts(self, window):
+        return [f[6] for f in self.ask("children", window) if f[1] == "1" and len(f) > 6]
+
+    def post(self, window, message, w_param, l_param):
+        self.ask("post", window, message, w_param, l_param)
+
     def has_tray_icon(self, handle):
         return self.ask("tray", handle)[0][0] == "1"
 
@@ -240,6 +255,42 @@ class LogOnChoices(unittest.TestCase):
         self.assertIsNone(registry_values(uninstall_key()))
 
 
+class ChoiceOnThePage(unittest.TestCase):
+    """The installer's pages as a keyboard user goes through them: Enter on the folder page,
+    Alt+A on the log-on page for every user, Enter to install and to close."""
+
+    def test_every_user_chosen_on_the_page(self):
+        forget_earlier_runs()
+        installer = subprocess.Popen([ARGS.wine_run, ARGS.installer])
+        probe = Probe()
+        try:
+            title = ARGS.product_name + " Setup"
+            window = wait_until(lambda: probe.visible_top("#32770", title), "the installer")[0]
+            probe.post(window, WM_COMMAND, IDOK, 0)
+            wait_until(lambda: "Start at log-on" in probe.visible_texts(window), "the log-on page",
+                       lambda: repr(probe.visible_texts(window)))
+            probe.post(window, WM_SYSCHAR, ord("a"), ALT_DOWN)
+            screenshot("installer-log-on-page.png")
+            probe.post(window, WM_COMMAND, IDOK, 0)
+            wait_until(lambda: "Installation Complete" in probe.visible_texts(window),
+                       "the installation", lambda: repr(probe.visible_texts(window)))
+            probe.post(window, WM_COMMAND, IDOK, 0)
+            self.assertEqual(installer.wait(timeout=WAIT_S), 0)
+        finally:
+            if installer.poll() is None:
+                installer.kill()
+            probe.close()
+        started = ("REG_SZ", '"%s" /h' % windows_program_path())
+        self.assertEqual((run_value("HKCU"), run_value("HKLM")), (None, started))
+        uninstall_as_add_remove_programs_does()
+
+
+def screenshot(name):
+    os.makedirs(ARGS.screenshots, exist_ok=True)
+    subprocess.run(["import", "-window", "root", os.path.join(ARGS.screenshots, name)],
+                   check=True, timeout=WAIT_S)
+
+
 class VirtualDisplay:
     """Xvfb on a free display number, when no display is given."""
 
@@ -278,7 +329,7 @@ def stop_prefix():
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
     for name in ("installer", "program", "probe", "wine-run", "prefix-init", "product-name",
-                 "publisher", "version"):
+                 "publisher", "version", "screenshots"):
         parser.add_argument("--" + name, required=True)
     return parser.parse_args()
 
@@ -291,7 +342,7 @@ def main():
     try:
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
-        for case in (SilentInstallForTheUser, LogOnChoices):
+        for case in (SilentInstallForTheUser, LogOnChoices, ChoiceOnThePage):
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
         return 0 if result.wasSuccessful() else 1
