@@ -57,7 +57,21 @@ Page custom StartupPageShow StartupPageLeave
 !insertmacro LUMAFORT_END_RUNNING_PROGRAM ""
 !insertmacro LUMAFORT_END_RUNNING_PROGRAM "un."
 
+; Without UAC a standard user's installer is not raised to an administrator: stop at once, with
+; ERROR_ELEVATION_REQUIRED as the exit code, rather than fail on the first machine-wide write.
+!macro LUMAFORT_REQUIRE_ADMINISTRATOR
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 != "Admin"
+        MessageBox MB_ICONSTOP "$(^Name) is installed for every user: run this as an \
+administrator." /SD IDOK
+        SetErrorLevel 740
+        Quit
+    ${EndIf}
+!macroend
+
 Function .onInit
+    !insertmacro LUMAFORT_REQUIRE_ADMINISTRATOR
     SetShellVarContext all
     Call ReadRunAtSwitch
 FunctionEnd
@@ -88,6 +102,7 @@ Function WriteUninstallRegistration
 FunctionEnd
 
 Function un.onInit
+    !insertmacro LUMAFORT_REQUIRE_ADMINISTRATOR
     SetShellVarContext all
 FunctionEnd
 

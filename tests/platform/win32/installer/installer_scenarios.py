@@ -239,18 +239,38 @@ class LogOnChoices(unittest.TestCase):
         (["/RUNAT=none"], None),
     ]
 
-    def test_each_choice_replaces_the_one_before(self):
+    @classmethod
+    def setUpClass(cls):
         forget_earlier_runs()
-        started = '"%s" /h' % windows_program_path()
+
+    def run_values(self):
+        return run_value("HKCU"), run_value("HKLM")
+
+    def test_1_each_choice_replaces_the_one_before(self):
+        started = ("REG_SZ", '"%s" /h' % windows_program_path())
         for switches, hive in self.CHOICES:
             with self.subTest(switches=switches):
                 self.assertEqual(install("/S", *switches), 0)
-                for place in ("HKCU", "HKLM"):
-                    self.assertEqual(run_value(place),
-                                     ("REG_SZ", started) if place == hive else None, place)
-        # An unknown place is refused: exit code 2, nothing changed.
+                self.assertEqual(self.run_values(), tuple(
+                    started if place == hive else None for place in ("HKCU", "HKLM")))
+
+    def test_2_an_unknown_place_is_refused(self):
         self.assertEqual(install("/S", "/RUNAT=everywhere"), 2)
-        self.assertEqual((run_value("HKCU"), run_value("HKLM")), (None, None))
+        self.assertEqual(self.run_values(), (None, None))
+
+    def test_3_installing_again_ends_the_running_program(self):
+        program = subprocess.Popen([ARGS.wine_run, windows_program_path(), "/h"])
+        probe = Probe()
+        try:
+            wait_until(probe.main_windows, "the program's window")
+            self.assertEqual(install("/S", "/RUNAT=none"), 0)
+            self.assertEqual(program.wait(timeout=WAIT_S), 0)
+        finally:
+            if program.poll() is None:
+                program.kill()
+            probe.close()
+
+    def test_4_uninstall(self):
         uninstall_as_add_remove_programs_does()
         self.assertIsNone(registry_values(uninstall_key()))
 
