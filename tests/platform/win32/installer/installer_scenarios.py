@@ -4,7 +4,8 @@
 Silent installs with each log-on choice, read back from wine's file system and its real registry
 (reg.exe); the installed program started hidden, then the silent uninstaller as Add/Remove
 Programs runs it (its QuietUninstallString): the program must end cleanly, everything installed
-must go, and the stored settings must stay. Every wait is a bound on a condition.
+must go, and the stored settings must stay. The log-on page is gone through as with the keyboard,
+by the window messages the keys make. Every wait is a bound on a condition.
 """
 
 import argparse
@@ -98,8 +99,7 @@ def uninstall_as_add_remove_programs_does():
     """Runs the registered quiet uninstall command. The uninstaller copies itself to TEMP and
     the started one returns at once; the copy removes the program's folder last."""
     command = registry_values(uninstall_key())["QuietUninstallString"][1]
-    subprocess.run([ARGS.wine_run, *shlex.split(command)], check=True,
-                   timeout=WAIT_S)
+    subprocess.run([ARGS.wine_run, *shlex.split(command)], check=True, timeout=WAIT_S)
     wait_until(lambda: not os.path.exists(program_files()), "the uninstaller to finish",
                lambda: "left: %r" % os.listdir(program_files()))
 
@@ -195,6 +195,7 @@ class SilentInstallForTheUser(unittest.TestCase):
             "DisplayName": ("REG_SZ", ARGS.product_name),
             "DisplayIcon": ("REG_SZ", windows_program_path() + ",0"),
             "DisplayVersion": ("REG_SZ", ARGS.version),
+            "InstallLocation": ("REG_SZ", folder),
             "Publisher": ("REG_SZ", ARGS.publisher),
             "UninstallString": ("REG_SZ", uninstaller),
             "QuietUninstallString": ("REG_SZ", uninstaller + " /S"),
