@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""The Windows installer of lumafort-dns.exe under wine, in a prefix of its own.
+
+Silent installs with each log-on choice, read back from wine's file system and its real registry
+(reg.exe); the installed program started hidden, then the silent uninstaller as Add/Remove
+Programs runs it (its QuietUninstallString): the program must end cleanly, everything installed
+must go, and the stored settings must stay. The log-on page is gone through as with the keyboard,
+by the window messages the keys make. Every wait is a bound on a condition.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+WAIT_S = 60.0
+RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
+UNINSTALL_KEYS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+SETTINGS_KEY = r"HKLM\Software\Lumafort\Dynamic DNS Service"
+SETTINGS_VIEW = "/reg:32"  # the program keeps its settings in the 32-bit registry view
+STORED_HOSTNAME = "home.lumafort.example"
+WM_COMMAND = 0x111
+WM_SYSCHAR = 0x106
+ALT_DOWN = 1 << 29  # a character's context code: typed with Alt held
+IDOK = 1  # the wizard's default button: Next, Install, Close
+
+
+def wait_until(condition, what, state=None, timeout=WAIT_S):
+    """Polls `condition` until it gives a true value, and returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            seen = "; " + state() if state is not None else ""
+            raise AssertionError("timed out waiting for " + what + seen)
+        time.sleep(0.1)
+
+
+def wine(*words, check=True):
+    """Runs a console program; its output goes through a file, since a pipe would stay open
+    for as long as the console host wine starts beside the program lives on."""
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run([ARGS.wine_run, *words], stdout=output,
+                                stderr=subprocess.DEVNULL, check=check, timeout=WAIT_S)
+        output.seek(0)
+        result.stdout = output.read().decode("utf-8", errors="replace")
+    return result
+
+
+def registry_values(key, *view):
+    """The values of a key as reg.exe lists them, {name: (type, data)}; None without the key."""
+    listed = wine("reg", "query", key, *view, check=False)
+    if listed.returncode != 0:
+        return None
+    values = {}
+    for line in listed.stdout.splitlines():
+        found = re.match(r"^    (.*?)    (REG_\w+)    ?(.*?)\r?$", line)
+        if found:
+            values[found.group(1)] = (found.group(2), found.group(3))
+    return values
+
+
+def run_value(hive):
+    values = registry_values(hive + "\\" + RUN_KEY) or {}
+    return values.get(ARGS.product_name)
+
+
+def program_files():
+    return os.path.join(os.environ["WINEPREFIX"], "drive_c", "Program Files", ARGS.product_name)
+
+
+def shortcut():
+    return os.path.join(os.environ["WINEPREFIX"], "drive_c", "ProgramData", "Microsoft",
+                        "Windows", "Start Menu", "Programs", ARGS.product_name + ".lnk")
+
+
+def windows_program_path():
+    return "C:\\Program Files\\" + ARGS.product_name + "\\lumafort-dns.exe"
+
+
+def uninstall_key():
+    return UNINSTALL_KEYS + "\\" + ARGS.product_name
+
+
+def install(*switches):
+    return subprocess.run([ARGS.wine_run, ARGS.installer, *switches], timeout=WAIT_S).returncode
+
+
+def uninstall_as_add_remove_programs_does():
+    """Runs the registered quiet uninstall command. The uninstaller copies itself to TEMP and
+    the started one returns at once; the copy removes the program's folder last."""
+    command = registry_values(uninstall_key())["QuietUninstallString"][1]
+    subprocess.run([ARGS.wine_run, *shlex.split(command)], check=True, timeout=WAIT_S)
+    wait_until(lambda: not os.path.exists(program_files()), "the uninstaller to finish",
+               lambda: "left: %r" % os.listdir(program_files()))
+
+
+def forget_earlier_runs():
+    """The prefix as a machine without the program: an earlier failed run may have left it."""
+    for hive in ("HKCU", "HKLM"):
+        if run_value(hive) is not None:
+            wine("reg", "delete", hive + "\\" + RUN_KEY, "/v", ARGS.product_name, "/f")
+    if registry_values(uninstall_key()) is not None:
+        wine("reg", "delete", uninstall_key(), "/f")
+    if registry_values(SETTINGS_KEY, SETTINGS_VIEW) is not None:
+        wine("reg", "delete", SETTINGS_KEY, SETTINGS_VIEW, "/f")
+    shutil.rmtree(program_files(), ignore_errors=True)
+    if os.path.exists(shortcut()):
+        os.remove(shortcut())
+
+
+class Probe:
+    """window-probe.exe of the windowed scenarios, one command at a time."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([ARGS.wine_run, ARGS.probe], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, encoding="latin-1", bufsize=1)
+
+    def ask(self, *words):
+        self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
+        self.process.stdin.flush()
+        lines = []
+        while True:
+            line = self.process.stdout.readline()
+            if line == "":
+                raise AssertionError("the probe ended")
+            line = line.rstrip("\r\n")
+            if line == "end":
+                return [entry.split("\t") for entry in lines]
+            lines.append(line)
+
+    def main_windows(self):
+        return [int(fields[0]) for fields in self.ask("top", "TMainAppForm")]
+
+    def visible_top(self, class_name, title):
+        """Visible top-level windows of the class and title (NSIS ends its caption in a blank)."""
+        return [int(f[0]) for f in self.ask("top", class_name)
+                if f[1] == "1" and f[11].strip() == title]
+
+    def visible_texts(self, window):
+        return [f[6] for f in self.ask("children", window) if f[1] == "1" and len(f) > 6]
+
+    def post(self, window, message, w_param, l_param):
+        self.ask("post", window, message, w_param, l_param)
+
+    def has_tray_icon(self, handle):
+        return self.ask("tray", handle)[0][0] == "1"
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=WAIT_S)
+
+
+class SilentInstallForTheUser(unittest.TestCase):
+    """/S /RUNAT=user, the installed program started, then the silent uninstaller."""
+
+    @classmethod
+    def setUpClass(cls):
+        forget_earlier_runs()
+        wine("reg", "add", SETTINGS_KEY, "/v", "Hostname", "/t", "REG_SZ", "/d",
+             STORED_HOSTNAME, SETTINGS_VIEW, "/f")
+        cls.install_result = install("/S", "/RUNAT=user")
+
+    def test_1_installs_the_program_and_its_uninstaller(self):
+        self.assertEqual(self.install_result, 0)
+        with open(ARGS.program, "rb") as built, \
+                open(os.path.join(program_files(), "lumafort-dns.exe"), "rb") as installed:
+            self.assertEqual(installed.read(), built.read())
+        self.assertTrue(os.path.isfile(os.path.join(program_files(), "uninstall.exe")))
+
+    def test_2_start_menu_shortcut_to_the_program(self):
+        with open(shortcut(), "rb") as link:
+            target = link.read()
+        self.assertTrue(windows_program_path().encode("utf-16-le") in target
+                        or windows_program_path().encode("latin-1") in target, target)
+
+    def test_3_starts_hidden_when_the_user_logs_on(self):
+        self.assertEqual(run_value("HKCU"), ("REG_SZ", '"%s" /h' % windows_program_path()))
+        self.assertIsNone(run_value("HKLM"))
+
+    def test_4_registered_in_add_remove_programs(self):
+        values = registry_values(uninstall_key())
+        folder = "C:\\Program Files\\" + ARGS.product_name
+        uninstaller = '"%s\\uninstall.exe"' % folder
+        expected = {
+            "DisplayName": ("REG_SZ", ARGS.product_name),
+            "DisplayIcon": ("REG_SZ", windows_program_path() + ",0"),
+            "DisplayVersion": ("REG_SZ", ARGS.version),
+            "InstallLocation": ("REG_SZ", folder),
+            "Publisher": ("REG_SZ", ARGS.publisher),
+            "UninstallString": ("REG_SZ", uninstaller),
+            "QuietUninstallString": ("REG_SZ", uninstaller + " /S"),
+            "NoModify": ("REG_DWORD", "0x1"),
+            "NoRepair": ("REG_DWORD", "0x1"),
+        }
+        for name, value in expected.items():
+            self.assertEqual(values.get(name), value, name)
+        installed_bytes = sum(os.path.getsize(os.path.join(program_files(), name))
+                              for name in os.listdir(program_files()))
+        self.assertEqual(values.get("EstimatedSize"),
+                         ("REG_DWORD", hex(installed_bytes // 1024)))
+
+    def test_5_uninstall_ends_the_program_and_keeps_the_settings(self):
+        program = subprocess.Popen([ARGS.wine_run, windows_program_path(), "/h"])
+        probe = Probe()
+        try:
+            window = wait_until(probe.main_windows, "the program's window")[0]
+            wait_until(lambda: probe.has_tray_icon(window), "the program's tray icon")
+            uninstall_as_add_remove_programs_does()
+            # It ended by its own Exit: exit code 0, and its tray icon deleted.
+            self.assertEqual(program.wait(timeout=WAIT_S), 0)
+            self.assertFalse(probe.has_tray_icon(window))
+        finally:
+            if program.poll() is None:
+                program.kill()
+            probe.close()
+        self.assertFalse(os.path.exists(shortcut()))
+        self.assertIsNone(run_value("HKCU"))
+        self.assertIsNone(run_value("HKLM"))
+        self.assertIsNone(registry_values(uninstall_key()))
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW),
+                         {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
+
+
+class LogOnChoices(unittest.TestCase):
+    """Each silent choice, installed over the one before: only its own Run value is there."""
+
+    CHOICES = [
+        (["/RUNAT=machine"], "HKLM"),
+        ([], "HKCU"),  # without the switch: for the installing user, as the page suggests
+        (["/RUNAT=none"], None),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        forget_earlier_runs()
+
+    def run_values(self):
+        return run_value("HKCU"), run_value("HKLM")
+
+    def test_1_each_choice_replaces_the_one_before(self):
+        started = ("REG_SZ", '"%s" /h' % windows_program_path())
+        for switches, hive in self.CHOICES:
+            with self.subTest(switches=switches):
+                self.assertEqual(install("/S", *switches), 0)
+                self.assertEqual(self.run_values(), tuple(
+                    started if place == hive else None for place in ("HKCU", "HKLM")))
+
+    def test_2_an_unknown_place_is_refused(self):
+        self.assertEqual(install("/S", "/RUNAT=everywhere"), 2)
+        self.assertEqual(self.run_values(), (None, None))
+
+    def test_3_installing_again_ends_the_running_program(self):
+        program = subprocess.Popen([ARGS.wine_run, windows_program_path(), "/h"])
+        probe = Probe()
+        try:
+            wait_until(probe.main_windows, "the program's window")
+            self.assertEqual(install("/S", "/RUNAT=none"), 0)
+            self.assertEqual(program.wait(timeout=WAIT_S), 0)
+        finally:
+            if program.poll() is None:
+                program.kill()
+            probe.close()
+
+    def test_4_uninstall(self):
+        uninstall_as_add_remove_programs_does()
+        self.assertIsNone(registry_values(uninstall_key()))
+
+
+class ChoiceOnThePage(unittest.TestCase):
+    """The installer's pages as a keyboard user goes through them: Enter on the folder page,
+    Alt+A on the log-on page for every user, Enter to install and to close."""
+
+    def test_every_user_chosen_on_the_page(self):
+        forget_earlier_runs()
+        installer = subprocess.Popen([ARGS.wine_run, ARGS.installer])
+        probe = Probe()
+        try:
+            title = ARGS.product_name + " Setup"
+            window = wait_until(lambda: probe.visible_top("#32770", title), "the installer")[0]
+            probe.post(window, WM_COMMAND, IDOK, 0)
+            wait_until(lambda: "Start at log-on" in probe.visible_texts(window), "the log-on page",
+                       lambda: repr(probe.visible_texts(window)))
+            probe.post(window, WM_SYSCHAR, ord("a"), ALT_DOWN)
+            screenshot("installer-log-on-page.png")
+            probe.post(window, WM_COMMAND, IDOK, 0)
+            wait_until(lambda: "Installation Complete" in probe.visible_texts(window),
+                       "the installation", lambda: repr(probe.visible_texts(window)))
+            probe.post(window, WM_COMMAND, IDOK, 0)
+            self.assertEqual(installer.wait(timeout=WAIT_S), 0)
+        finally:
+            if installer.poll() is None:
+                installer.kill()
+            probe.close()
+        started = ("REG_SZ", '"%s" /h' % windows_program_path())
+        self.assertEqual((run_value("HKCU"), run_value("HKLM")), (None, started))
+        uninstall_as_add_remove_programs_does()
+
+
+def screenshot(name):
+    os.makedirs(ARGS.screenshots, exist_ok=True)
+    subprocess.run(["import", "-window", "root", os.path.join(ARGS.screenshots, name)],
+                   check=True, timeout=WAIT_S)
+
+
+class VirtualDisplay:
+    """Xvfb on a free display number, when no display is given."""
+
+    def __init__(self):
+        self.process = None
+        if os.environ.get("DISPLAY"):
+            return
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + number
+
+    def stop(self):
+        if self.process is not None:
+            self.process.terminate()
+            self.process.wait(timeout=30)
+
+
+def ensure_prefix():
+    """This test's own prefix: installs must not reach the other tests' machine."""
+    if not os.path.isfile(os.path.join(os.environ["WINEPREFIX"], "system.reg")):
+        subprocess.run([ARGS.prefix_init], check=True, timeout=300)
+
+
+def stop_prefix():
+    """Ends what still runs in this test's prefix (its desktop, an uninstaller's last steps)."""
+    subprocess.run(["wineserver", "-k"], check=False, timeout=WAIT_S)
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("installer", "program", "probe", "wine-run", "prefix-init", "product-name",
+                 "publisher", "version", "screenshots"):
+        parser.add_argument("--" + name, required=True)
+    return parser.parse_args()
+
+
+def main():
+    global ARGS
+    ARGS = parse_arguments()
+    ensure_prefix()
+    display = VirtualDisplay()
+    try:
+        suite = unittest.TestSuite()
+        loader = unittest.TestLoader()
+        for case in (SilentInstallForTheUser, LogOnChoices, ChoiceOnThePage):
+            suite.addTests(loader.loadTestsFromTestCase(case))
+        result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        stop_prefix()
+        display.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
