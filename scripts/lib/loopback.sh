@@ -3,8 +3,9 @@
 # for the client's settings and lock. The caller sets `set -euo pipefail` and runs from the
 # project root.
 #
-#   loopback_build            builds build/bench (Release, benchmarks on) for two free ports and
-#                             sets build, port, alt_port, dnsd, dns, server and bench
+#   loopback_build            builds build/bench (or LUMAFORT_LOOPBACK_BUILD: Release, benchmarks
+#                             on) for two free ports; sets build, port, alt_port, dnsd, dns,
+#                             server and bench
 #   loopback_work             makes the temporary folder $work, points XDG_CONFIG_HOME and
 #                             XDG_RUNTIME_DIR into it; removed, with every process in $pids, on exit
 #   start_server LOG ARGS...  starts the server on the build's ports and waits until it listens
@@ -14,7 +15,7 @@
 
 readonly loopback_host="bench.lumafort.example"
 readonly loopback_password="bench-password"
-readonly build=build/bench
+readonly build=${LUMAFORT_LOOPBACK_BUILD:-build/bench}
 
 # Progress goes to standard error; standard output carries only the results.
 say() { echo "$*" >&2; }
@@ -36,7 +37,7 @@ free_port() {
 }
 
 cached_value() {
-    sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null
+    sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null || true
 }
 
 loopback_build() {
@@ -98,6 +99,8 @@ wait_for_text() {
 start_server() {
     local log=$1
     shift
+    # A new file each time: the text awaited must not be found in a previous run's log.
+    rm -f "$log" "$log.out"
     "$server" --port "$port" --alt-port "$alt_port" --lifetime-s 7200 \
         --account "$loopback_host:$loopback_password" "$@" >"$log.out" 2>"$log" &
     server_pid=$!
