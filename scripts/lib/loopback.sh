@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the variables set here are for the scripts sourcing it
 # Sourced by the measuring scripts (scripts/bench, scripts/stop-latency): a release build of the
 # clients for the reference update server on 127.0.0.1, the server itself, and a temporary folder
 # for the client's settings and lock. The caller sets `set -euo pipefail` and runs from the
