@@ -1,11 +1,14 @@
-// Speed of our MD5-crypt and Blowfish key set-up next to libcrypt's and OpenSSL's, on the same
-// inputs: guarded storage per hash context must not make the response slower than libcrypt's.
+// Speed of our MD5-crypt and Blowfish (key set-up, one block) next to libcrypt's and OpenSSL's, on
+// the same inputs: guarded storage per hash context must not make the response slower than
+// libcrypt's.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <crypt.h>
 #include <openssl/blowfish.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "protocol/md5_crypt.h"
@@ -53,6 +56,32 @@ void BM_OpenSslBfSetKey(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenSslBfSetKey);
+
+constexpr std::uint8_t kBlock[kBlowfishBlockBytes] = {'p', 'a', 's', 's', 'w', 'o', 'r', 'd'};
+
+void BM_BlowfishBlock(benchmark::State& state) {
+    BlowfishContext* context = BlowfishSetUp(kKey, sizeof(kKey));
+    std::uint8_t block[kBlowfishBlockBytes];
+    std::copy(std::begin(kBlock), std::end(kBlock), block);
+    for (auto _ : state) {
+        BlowfishBlock(context, BlowfishDirection::Encrypt, block, block);
+        benchmark::DoNotOptimize(block);
+    }
+    BlowfishRelease(context);
+}
+BENCHMARK(BM_BlowfishBlock);
+
+void BM_OpenSslBfEcbEncrypt(benchmark::State& state) {
+    BF_KEY schedule;
+    BF_set_key(&schedule, sizeof(kKey), kKey);
+    unsigned char block[kBlowfishBlockBytes];
+    std::copy(std::begin(kBlock), std::end(kBlock), block);
+    for (auto _ : state) {
+        BF_ecb_encrypt(block, block, &schedule, BF_ENCRYPT);
+        benchmark::DoNotOptimize(block);
+    }
+}
+BENCHMARK(BM_OpenSslBfEcbEncrypt);
 
 }  // namespace
 }  // namespace lumafort
