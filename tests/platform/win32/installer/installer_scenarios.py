@@ -16,8 +16,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from wine_session import ProbeProcess, VirtualDisplay, wait_until  # noqa: E402
 
 ARGS = None
 WAIT_S = 60.0
@@ -31,18 +33,6 @@ WM_SYSCHAR = 0x106
 ALT_DOWN = 1 << 29  # a character's context code: typed with Alt held
 IDOK = 1  # the wizard's default button: Next, Install, Close
 
-
-def wait_until(condition, what, state=None, timeout=WAIT_S):
-    """Polls `condition` until it gives a true value, and returns that value."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            seen = "; " + state() if state is not None else ""
-            raise AssertionError("timed out waiting for " + what + seen)
-        time.sleep(0.1)
 
 
 def wine(*words, check=True):
@@ -118,25 +108,11 @@ def forget_earlier_runs():
         os.remove(shortcut())
 
 
-class Probe:
+class Probe(ProbeProcess):
     """window-probe.exe of the windowed scenarios, one command at a time."""
 
     def __init__(self):
-        self.process = subprocess.Popen([ARGS.wine_run, ARGS.probe], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, encoding="latin-1", bufsize=1)
-
-    def ask(self, *words):
-        self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
-        self.process.stdin.flush()
-        lines = []
-        while True:
-            line = self.process.stdout.readline()
-            if line == "":
-                raise AssertionError("the probe ended")
-            line = line.rstrip("\r\n")
-            if line == "end":
-                return [entry.split("\t") for entry in lines]
-            lines.append(line)
+        super().__init__(ARGS.wine_run, ARGS.probe)
 
     def main_windows(self):
         return [int(fields[0]) for fields in self.ask("top", "TMainAppForm")]
@@ -155,9 +131,6 @@ class Probe:
     def has_tray_icon(self, handle):
         return self.ask("tray", handle)[0][0] == "1"
 
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=WAIT_S)
 
 
 class SilentInstallForTheUser(unittest.TestCase):
@@ -312,28 +285,7 @@ def screenshot(name):
                    check=True, timeout=WAIT_S)
 
 
-class VirtualDisplay:
-    """Xvfb on a free display number, when no display is given."""
 
-    def __init__(self):
-        self.process = None
-        if os.environ.get("DISPLAY"):
-            return
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        os.environ["DISPLAY"] = ":" + number
-
-    def stop(self):
-        if self.process is not None:
-            self.process.terminate()
-            self.process.wait(timeout=30)
 
 
 def ensure_prefix():

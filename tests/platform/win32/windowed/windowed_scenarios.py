@@ -20,6 +20,9 @@ import unittest
 
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from wine_session import ProbeProcess, VirtualDisplay, wait_until  # noqa: E402
+
 ARGS = None
 TITLE = "Lumafort Dynamic DNS Service"
 STARTED = TITLE + " has been started."
@@ -54,19 +57,6 @@ WM_KEYDOWN = 0x100
 WM_CHAR = 0x102
 VK_ESCAPE = 0x1B
 
-
-def wait_until(condition, what, state=None, timeout=WAIT_S):
-    """Polls `condition` until it gives a true value, and returns that value. `state` says what
-    was seen instead, when the wait times out."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            seen = "; " + state() if state is not None else ""
-            raise AssertionError("timed out waiting for " + what + seen)
-        time.sleep(0.1)
 
 
 def centre(rect):
@@ -116,26 +106,11 @@ class Child:
         self.text = probe_text(fields[6]) if len(fields) > 6 else ""
 
 
-class Probe:
+class Probe(ProbeProcess):
     """window-probe.exe, one process for the whole run, asked one command at a time."""
 
     def __init__(self):
-        self.process = subprocess.Popen(
-            [ARGS.wine_run, ARGS.probe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            encoding="latin-1", bufsize=1)
-
-    def ask(self, *words):
-        self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
-        self.process.stdin.flush()
-        lines = []
-        while True:
-            line = self.process.stdout.readline()
-            if line == "":
-                raise AssertionError("the probe ended")
-            line = line.rstrip("\r\n")
-            if line == "end":
-                return [entry.split("\t") for entry in lines]
-            lines.append(line)
+        super().__init__(ARGS.wine_run, ARGS.probe)
 
     def top(self, class_name):
         return [Window(fields) for fields in self.ask("top", class_name)]
@@ -159,9 +134,6 @@ class Probe:
     def registry(self):
         return {f[0]: (int(f[1]), bytes.fromhex(f[2])) for f in self.ask("registry")}
 
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=30)
 
 
 class Program:
@@ -825,28 +797,7 @@ def read_opened_urls():
         return ""
 
 
-class VirtualDisplay:
-    """Xvfb on a free display number, when no display is given."""
 
-    def __init__(self):
-        self.process = None
-        if os.environ.get("DISPLAY"):
-            return
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        os.environ["DISPLAY"] = ":" + number
-
-    def stop(self):
-        if self.process is not None:
-            self.process.terminate()
-            self.process.wait(timeout=30)
 
 
 def parse_arguments():
