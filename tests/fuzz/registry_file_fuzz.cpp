@@ -105,7 +105,7 @@ RegistryDocument DocumentFrom(FuzzedDataProvider& input, std::size_t maxKeys) {
     const std::size_t keys = input.ConsumeIntegralInRange<std::size_t>(1, maxKeys);
     for (std::size_t k = 0; k < keys; ++k) {
         std::string path = NameFrom(input, true);
-        while (input.ConsumeIntegralInRange(0, 3) == 0) {
+        for (int depth = input.ConsumeIntegralInRange(0, 3); depth > 0; --depth) {
             path += "\\" + NameFrom(input, true);
         }
         RegistryValues& values = document[path];

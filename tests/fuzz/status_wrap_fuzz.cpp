@@ -30,6 +30,9 @@ class FuzzedMeasure {
     }
 
     int operator()(std::string_view text) const {
+        if (text.empty()) {
+            return 0;  // nothing drawn, in every font
+        }
         if (arbitrary_) {
             std::uint32_t hash = seed_;
             for (const char c : text) {
