@@ -21,8 +21,7 @@ bool IsSwitch(const std::string& parameter) {
     if (mark == '/') {
         return parameter.find('/') == n - 2;
     }
-    return mark == '-' && parameter.find('/') == std::string::npos &&
-           parameter.find('-') == n - 2;
+    return mark == '-' && parameter.find('/') == std::string::npos && parameter.find('-') == n - 2;
 }
 
 }  // namespace

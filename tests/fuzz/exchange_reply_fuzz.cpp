@@ -70,9 +70,9 @@ void CheckChallenge(CannedTransport& transport, const std::string& host) {
     const std::string& body = transport.body;
     const std::size_t lineFeed = body.find('\n');
     if (transport.result != 0 || Contains(body, "error") || lineFeed == std::string::npos) {
-        FUZZ_CHECK(result == (transport.result != 0       ? transport.result
+        FUZZ_CHECK(result == (transport.result != 0     ? transport.result
                               : Contains(body, "error") ? ResultChallengeError
-                                                          : 0));
+                                                        : 0));
         FUZZ_CHECK(salt1.empty() && salt2.empty());
         return;
     }
@@ -88,7 +88,7 @@ void CheckAuthorization(CannedTransport& transport, const std::string& host,
     const ExchangeResult result = SendAuthorization(transport, host, response, line, true);
     FUZZ_CHECK(transport.object == "/auth.php?u=" + host + "&p=" + response);
     const std::string& body = transport.body;
-    const ExchangeResult expected = transport.result != 0       ? transport.result
+    const ExchangeResult expected = transport.result != 0     ? transport.result
                                     : Contains(body, "error") ? ResultAuthError
                                     : Contains(body, "nak")   ? ResultAuthDeclined
                                     : !Contains(body, "ack")  ? ResultUnrecognized
@@ -110,9 +110,9 @@ void CheckAuthorization(CannedTransport& transport, const std::string& host,
     for (std::size_t phrase = line.find(kRegisteredPhrase, 9);
          phrase != std::string::npos && !splits;
          phrase = line.find(kRegisteredPhrase, phrase + 1)) {
-        splits = IsTrimmedFieldOf(line.substr(9, phrase - 9), hostRegion) &&
-                 IsTrimmedFieldOf(line.substr(phrase + sizeof kRegisteredPhrase - 1),
-                                  addressRegion);
+        splits =
+            IsTrimmedFieldOf(line.substr(9, phrase - 9), hostRegion) &&
+            IsTrimmedFieldOf(line.substr(phrase + sizeof kRegisteredPhrase - 1), addressRegion);
     }
     FUZZ_CHECK(splits);
 }

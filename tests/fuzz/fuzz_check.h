@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#define FUZZ_CHECK(condition)                                                               \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
+#define FUZZ_CHECK(condition)                                                             \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
             std::fprintf(stderr, "property violated: %s (%s:%d)\n", #condition, __FILE__, \
-                         __LINE__);                                                         \
-            __builtin_trap();                                                               \
-        }                                                                                   \
+                         __LINE__);                                                       \
+            __builtin_trap();                                                             \
+        }                                                                                 \
     } while (0)

@@ -85,9 +85,9 @@ std::string NameFrom(FuzzedDataProvider& input, bool path) {
 RegistryValue ValueFrom(FuzzedDataProvider& input) {
     static constexpr std::uint32_t kTypes[] = {0, 1, 2, 3, 4, 5, 7, 11, 0xffffffff};
     RegistryValue value;
-    value.type = static_cast<RegistryType>(input.ConsumeBool()
-                                               ? input.PickValueInArray(kTypes)
-                                               : input.ConsumeIntegral<std::uint32_t>());
+    value.type =
+        static_cast<RegistryType>(input.ConsumeBool() ? input.PickValueInArray(kTypes)
+                                                      : input.ConsumeIntegral<std::uint32_t>());
     const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 80);
     value.data = input.ConsumeBytes<std::uint8_t>(length);
     // Text values mostly as the settings write them: printable bytes and one closing zero.
@@ -145,9 +145,9 @@ std::size_t CountStrangers(const RegistryDocument& original, const RegistryDocum
             }
             if (before == nullptr || !SameValue(*before, value)) {
                 ++strangers;
-                const bool wasQuoted = before != nullptr && before->type == RegistryType::String &&
-                                       FormatRegistryFile({{key, {{name, *before}}}})
-                                               .find("=\"") != std::string::npos;
+                const bool wasQuoted =
+                    before != nullptr && before->type == RegistryType::String &&
+                    FormatRegistryFile({{key, {{name, *before}}}}).find("=\"") != std::string::npos;
                 quotedAltered = quotedAltered || wasQuoted;
             }
         }

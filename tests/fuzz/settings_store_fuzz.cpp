@@ -50,9 +50,9 @@ void FillRegistry(FuzzedDataProvider& input, MemoryRegistry& registry) {
         if (!input.ConsumeBool()) {
             continue;
         }
-        const auto type = static_cast<RegistryType>(input.ConsumeBool()
-                                                        ? input.PickValueInArray(kTypes)
-                                                        : input.ConsumeIntegral<std::uint32_t>());
+        const auto type =
+            static_cast<RegistryType>(input.ConsumeBool() ? input.PickValueInArray(kTypes)
+                                                          : input.ConsumeIntegral<std::uint32_t>());
         const std::size_t size = input.ConsumeBool()
                                      ? input.PickValueInArray(kUsualSizes)
                                      : input.ConsumeIntegralInRange<std::size_t>(0, 300);

@@ -68,8 +68,9 @@ void CheckTime(const LocalTime& time, const RegionalFormats& formats) {
     }
     const std::string& given = time.hour < 12 ? formats.AmMarker : formats.PmMarker;
     const std::string marker = given.empty() ? (time.hour < 12 ? "am" : "pm") : given;
-    FUZZ_CHECK(stamp == date + " " +
-                            (formats.MarkerBeforeTime ? marker + " " + clock : clock + " " + marker));
+    FUZZ_CHECK(stamp ==
+               date + " " +
+                   (formats.MarkerBeforeTime ? marker + " " + clock : clock + " " + marker));
 }
 
 // Quoted text between two patterns without quotes writes as it stands, between their dates.
@@ -88,8 +89,7 @@ void CheckQuotedText(FuzzedDataProvider& input, const LocalTime& time, RegionalF
     formats.ShortDatePattern = after;
     const std::string dateAfter = DateOf(time, formats);
     formats.ShortDatePattern = before + "'" + literal + "'" + after;
-    FUZZ_CHECK(DateOf(time, formats) ==
-               dateBefore + (literal.empty() ? "'" : literal) + dateAfter);
+    FUZZ_CHECK(DateOf(time, formats) == dateBefore + (literal.empty() ? "'" : literal) + dateAfter);
 }
 
 }  // namespace
