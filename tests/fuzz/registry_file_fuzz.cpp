@@ -117,11 +117,20 @@ RegistryDocument DocumentFrom(FuzzedDataProvider& input, std::size_t maxKeys) {
     return document;
 }
 
-struct Entry {
-    std::string key;
-    std::string name;  // empty, with `value` null, for a key without values
-    const RegistryValue* value;
-};
+// A text value that the file holds as "text" (ending in its only zero byte, no control bytes),
+// not as a hex list.
+bool IsWrittenQuoted(const RegistryValue& value) {
+    const std::vector<std::uint8_t>& data = value.data;
+    if (value.type != RegistryType::String || data.empty() || data.back() != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i + 1 < data.size(); ++i) {
+        if (data[i] < 0x20 || data[i] == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // How many keys and values of `damaged` are not in `original` exactly; `quotedAltered` is set
 // when one of them is a value that the original held as a quoted string.
@@ -145,9 +154,7 @@ std::size_t CountStrangers(const RegistryDocument& original, const RegistryDocum
             }
             if (before == nullptr || !SameValue(*before, value)) {
                 ++strangers;
-                const bool wasQuoted =
-                    before != nullptr && before->type == RegistryType::String &&
-                    FormatRegistryFile({{key, {{name, *before}}}}).find("=\"") != std::string::npos;
+                const bool wasQuoted = before != nullptr && IsWrittenQuoted(*before);
                 quotedAltered = quotedAltered || wasQuoted;
             }
         }
