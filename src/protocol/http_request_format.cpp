@@ -25,7 +25,8 @@ void AppendEncoded(std::string& target, unsigned char c) {
 
 // True when the dot at `i` belongs to a segment that is only "." or ".." ("/./", "/../", or the
 // same at the end). HTTP clients resolve such segments even inside the query, which would change
-// a response that happens to hold one; encoded, the dot reaches the server unchanged.
+// a response that happens to hold one; encoded, the dot reaches the server unchanged. An object
+// without a leading "/" is sent behind one, so its first segment counts as well ("..", "./x").
 bool IsInDotSegment(const std::string& object, std::size_t i) {
     std::size_t start = i;
     while (start > 0 && object[start - 1] == '.') {
@@ -36,8 +37,8 @@ bool IsInDotSegment(const std::string& object, std::size_t i) {
         ++end;
     }
     const std::size_t dots = end - start;
-    return dots <= 2 && start > 0 && object[start - 1] == '/' &&
-           (end == object.size() || object[end] == '/');
+    const bool segmentStart = start == 0 ? object.front() != '/' : object[start - 1] == '/';
+    return dots <= 2 && segmentStart && (end == object.size() || object[end] == '/');
 }
 
 }  // namespace

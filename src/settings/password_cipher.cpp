@@ -1,7 +1,6 @@
 #include "settings/password_cipher.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "settings/blowfish.h"
 #include "settings/fixed_values.h"
@@ -61,7 +60,9 @@ std::vector<std::uint8_t> EncryptPassword(const DataKey& dataKey, const std::str
     const std::size_t blockCount =
         (password.size() + kBlowfishBlockBytes - 1) / kBlowfishBlockBytes;
     std::vector<std::uint8_t> blocks(blockCount * kBlowfishBlockBytes, 0);
-    std::memcpy(blocks.data(), password.data(), password.size());
+    // std::copy, not memcpy: an empty password has no blocks, and memcpy to no storage is
+    // undefined even for zero bytes.
+    std::copy(password.begin(), password.end(), blocks.begin());
     const Cipher cipher(dataKey);
     for (std::size_t offset = 0; offset < blocks.size(); offset += kBlowfishBlockBytes) {
         cipher.Run(BlowfishDirection::Encrypt, blocks.data() + offset, blocks.data() + offset);

@@ -30,6 +30,13 @@ TEST(RequestTarget, EncodesOnlyBytesThatCannotTravelRawOrWouldBeDecoded) {
         {"/q?u=!\"'()*+,;:<=>@[]^_`{|}~", "/q?u=!\"'()*+,;:<=>@[]^_`{|}~"},
         {"x?y", "/x?y"},
         {"", "/"},
+        // Sent behind the "/" that the object lacks, a leading dot segment is one on the wire.
+        {".", "/%2E"},
+        {"..", "/%2E%2E"},
+        {"../x", "/%2E%2E/x"},
+        {"./..", "/%2E/%2E%2E"},
+        {"...", "/..."},
+        {".x", "/.x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RequestTarget(c.object), c.target) << c.object;

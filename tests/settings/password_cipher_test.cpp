@@ -26,6 +26,7 @@ TEST(PasswordCipher, BlocksAreZeroFilledAndRoundTrip) {
         std::size_t storedBytes;
     };
     const Case cases[] = {
+        {"", 0},  // no blocks at all; nothing is copied into them
         {"a", 8},
         {"12345678", 8},
         {"123456789", 16},
