@@ -21,21 +21,8 @@ readonly build=${LUMAFORT_LOOPBACK_BUILD:-build/bench}
 # Progress goes to standard error; standard output carries only the results.
 say() { echo "$*" >&2; }
 
-# True when something accepts connections on the port of 127.0.0.1.
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-# The first port from $1 on (trying up to 100) that is free and is not $2.
-free_port() {
-    local port=$1
-    while port_in_use "$port" || [ "$port" = "${2:-}" ]; do
-        port=$((port + 1))
-        if [ "$port" -ge $(($1 + 100)) ]; then
-            say "no free port between $1 and $port"
-            exit 1
-        fi
-    done
-    echo "$port"
-}
+# shellcheck source=scripts/lib/ports.sh
+source scripts/lib/ports.sh
 
 cached_value() {
     sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null || true
