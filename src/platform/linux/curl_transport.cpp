@@ -34,11 +34,19 @@ constexpr size_t kMaxReplyHeaderBytes = 64 * 1024;
 constexpr HttpResult kErrorNotEnoughMemory = 8;
 constexpr HttpResult kErrorTimeout = 12002;
 constexpr HttpResult kErrorRedirectFailed = 12156;
+// How often a request with an abandon hook asks it while nothing moves: libcurl's own progress
+// call comes only about once a second then.
+constexpr int kAbandonCheckMs = 50;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -120,10 +128,12 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// Called by libcurl about once a second while a request waits, and whenever bytes move.
+// Called by libcurl whenever bytes move, and about once a second while a request waits.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
-    transfer.abandoned = (*transfer.abandon)();
+    // Once given up, the request stays given up without asking again (libcurl calls this once
+    // more while it lets go of a request that was abandoned between its calls).
+    transfer.abandoned = transfer.abandoned || (*transfer.abandon)();
     return transfer.abandoned ? 1 : 0;
 }
 
@@ -228,6 +238,38 @@ HttpResult ResultOfTransfer(CURLcode code, const Transfer& transfer) {
     return WinInetNumberForCurlCode(code);
 }
 
+// Runs the request on a multi handle that wakes at least every kAbandonCheckMs to ask the
+// abandon hook, so that a stop never waits for libcurl's next progress call.
+CURLcode PerformAbandonable(CURL* easy, Transfer& transfer) {
+    const MultiHandle multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    CURLcode code = CURLE_OUT_OF_MEMORY;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            break;
+        }
+        int queued = 0;
+        if (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+            message != nullptr && message->msg == CURLMSG_DONE) {
+            code = message->data.result;
+            break;
+        }
+        if (transfer.abandoned || (*transfer.abandon)()) {
+            transfer.abandoned = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi.get(), nullptr, 0, kAbandonCheckMs, nullptr) != CURLM_OK) {
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return code;
+}
+
 // One request of `url` with the Host line `hostHeader`, within `deadline`.
 HttpResult PerformHop(CURL* easy, const std::string& url, const std::string& hostHeader,
                       const CurlTransportOptions& options, Clock::time_point deadline,
@@ -244,7 +286,8 @@ HttpResult PerformHop(CURL* easy, const std::string& url, const std::string& hos
     transfer.easy = easy;
     Configure(easy, url, headers.get(), options, static_cast<long>(timeLeft), transfer);
     ConfigureAbandon(easy, options, transfer);
-    const CURLcode code = curl_easy_perform(easy);
+    const CURLcode code =
+        transfer.abandon != nullptr ? PerformAbandonable(easy, transfer) : curl_easy_perform(easy);
     if (transfer.abandoned) {
         return kErrorOperationCancelled;
     }
