@@ -34,6 +34,8 @@ enum class RegistryType : std::uint32_t {
 struct RegistryValue {
     RegistryType type = RegistryType::Binary;
     std::vector<std::uint8_t> data;
+
+    bool operator==(const RegistryValue&) const = default;
 };
 
 enum class RegistryAccess {

@@ -24,34 +24,6 @@
 namespace lumafort {
 namespace {
 
-bool SameValue(const RegistryValue& a, const RegistryValue& b) {
-    return a.type == b.type && a.data == b.data;
-}
-
-bool SameValues(const RegistryValues& a, const RegistryValues& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-        if (x->first != y->first || !SameValue(x->second, y->second)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool SameDocument(const RegistryDocument& a, const RegistryDocument& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-        if (x->first != y->first || !SameValues(x->second, y->second)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<RegistryDocument> Parsed(std::string_view text) {
     try {
         return ParseRegistryFile(text);
@@ -65,7 +37,7 @@ void CheckWrittenBack(const RegistryDocument& document) {
     const std::string text = FormatRegistryFile(document);
     const std::optional<RegistryDocument> again = Parsed(text);
     FUZZ_CHECK(again.has_value());
-    FUZZ_CHECK(SameDocument(*again, document));
+    FUZZ_CHECK(*again == document);
     FUZZ_CHECK(FormatRegistryFile(*again) == text);
 }
 
@@ -152,7 +124,7 @@ std::size_t CountStrangers(const RegistryDocument& original, const RegistryDocum
                     before = &found->second;
                 }
             }
-            if (before == nullptr || !SameValue(*before, value)) {
+            if (before == nullptr || *before != value) {
                 ++strangers;
                 const bool wasQuoted = before != nullptr && IsWrittenQuoted(*before);
                 quotedAltered = quotedAltered || wasQuoted;
@@ -196,7 +168,7 @@ void CheckChangedByte(const RegistryDocument& original, std::string text, std::s
     std::size_t kept = 0;
     for (const auto& [name, value] : before) {
         const auto found = after.find(name);
-        kept += found != after.end() && found->first == name && SameValue(found->second, value);
+        kept += found != after.end() && found->first == name && found->second == value;
     }
     FUZZ_CHECK(kept + 2 >= before.size());
     FUZZ_CHECK(after.size() <= kept + 1);

@@ -8,10 +8,6 @@
 
 namespace lumafort {
 
-bool operator==(const RegistryValue& a, const RegistryValue& b) {
-    return a.type == b.type && a.data == b.data;
-}
-
 namespace {
 
 using namespace std::string_literals;
