@@ -34,8 +34,7 @@ constexpr size_t kMaxReplyHeaderBytes = 64 * 1024;
 constexpr HttpResult kErrorNotEnoughMemory = 8;
 constexpr HttpResult kErrorTimeout = 12002;
 constexpr HttpResult kErrorRedirectFailed = 12156;
-// How often a request with an abandon hook asks it while nothing moves: libcurl's own progress
-// call comes only about once a second then.
+// How often a request with an abandon hook asks it while nothing moves.
 constexpr int kAbandonCheckMs = 50;
 
 struct EasyDeleter {
@@ -128,26 +127,6 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// Called by libcurl whenever bytes move, and about once a second while a request waits.
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    // Once given up, the request stays given up without asking again (libcurl calls this once
-    // more while it lets go of a request that was abandoned between its calls).
-    transfer.abandoned = transfer.abandoned || (*transfer.abandon)();
-    return transfer.abandoned ? 1 : 0;
-}
-
-// The abandon hook, when there is one, on libcurl's progress callback.
-void ConfigureAbandon(CURL* e, const CurlTransportOptions& options, Transfer& transfer) {
-    if (!options.abandon) {
-        return;
-    }
-    transfer.abandon = &options.abandon;
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-}
-
 std::string HostHeaderValue(const std::string& host, unsigned port) {
     if (port == 0 || port == kHttpDefaultPort) {
         return host;
@@ -238,8 +217,9 @@ HttpResult ResultOfTransfer(CURLcode code, const Transfer& transfer) {
     return WinInetNumberForCurlCode(code);
 }
 
-// Runs the request on a multi handle that wakes at least every kAbandonCheckMs to ask the
-// abandon hook, so that a stop never waits for libcurl's next progress call.
+// Runs the request on a multi handle that asks the abandon hook after every step and at least
+// every kAbandonCheckMs while nothing moves (libcurl's own progress call would come only about
+// once a second then).
 CURLcode PerformAbandonable(CURL* easy, Transfer& transfer) {
     const MultiHandle multi(curl_multi_init());
     if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
@@ -257,7 +237,7 @@ CURLcode PerformAbandonable(CURL* easy, Transfer& transfer) {
             code = message->data.result;
             break;
         }
-        if (transfer.abandoned || (*transfer.abandon)()) {
+        if ((*transfer.abandon)()) {
             transfer.abandoned = true;
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
@@ -285,7 +265,7 @@ HttpResult PerformHop(CURL* easy, const std::string& url, const std::string& hos
     }
     transfer.easy = easy;
     Configure(easy, url, headers.get(), options, static_cast<long>(timeLeft), transfer);
-    ConfigureAbandon(easy, options, transfer);
+    transfer.abandon = options.abandon ? &options.abandon : nullptr;
     const CURLcode code =
         transfer.abandon != nullptr ? PerformAbandonable(easy, transfer) : curl_easy_perform(easy);
     if (transfer.abandoned) {
