@@ -1,7 +1,8 @@
-// The clock seam: local wall-clock time and the user's regional date and time formats. Each
-// platform supplies a clock; tests use a fixed one.
+// The clock seam: local wall-clock time, an elapsed-time count, and the user's regional date and
+// time formats. Each platform supplies a clock; tests use a fixed one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace lumafort {
@@ -37,6 +38,9 @@ class LocalClock {
     virtual ~LocalClock() = default;
 
     virtual LocalTime Now() = 0;
+    // Milliseconds since some fixed moment, counting on through a suspend and never set: what
+    // the spacing of event-driven updates is measured in.
+    virtual std::int64_t ElapsedMilliseconds() = 0;
     // Read afresh at each call, so that a change of the regional settings takes effect at once.
     virtual RegionalFormats Formats() = 0;
 };

@@ -133,15 +133,23 @@ std::int64_t IntervalOf(const RegistryValues& values) {
     return interval.has_value() && *interval > 0 ? *interval : UpdateIntervalStep;
 }
 
-// Reads "UseAltPort" into `useAltPort`; false when it is not stored.
-bool AltPortOf(const RegistryValues& values, bool& useAltPort) {
-    const RegistryValue* stored = Find(values, kUseAltPortValue);
+// An on/off switch stored as a DWORD; `absent` when it is not stored.
+bool SwitchOf(const RegistryValues& values, const char* name, bool absent) {
+    const RegistryValue* stored = Find(values, name);
     if (stored == nullptr) {
-        return false;
+        return absent;
     }
     const std::vector<std::uint8_t>& data =
-        FixedSize(*stored, kUseAltPortValue, RegistryType::Dword, kDwordBytes);
-    useAltPort = (data[0] | data[1] | data[2] | data[3]) != 0;
+        FixedSize(*stored, name, RegistryType::Dword, kDwordBytes);
+    return (data[0] | data[1] | data[2] | data[3]) != 0;
+}
+
+// Reads "UseAltPort" into `useAltPort`; false when it is not stored.
+bool AltPortOf(const RegistryValues& values, bool& useAltPort) {
+    if (Find(values, kUseAltPortValue) == nullptr) {
+        return false;
+    }
+    useAltPort = SwitchOf(values, kUseAltPortValue, false);
     return true;
 }
 
@@ -172,10 +180,11 @@ SettingsLoad ReadSettingsStore(Registry& registry,
                                const std::uint8_t adapterAddress[kAdapterAddressBytes],
                                StoredSettings& stored) {
     RegistryValues values;
-    const std::uint32_t error = registry.ReadValues(
-        kSettingsKeyPath,
-        {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue, kUseAltPortValue},
-        values);
+    const std::uint32_t error =
+        registry.ReadValues(kSettingsKeyPath,
+                            {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue,
+                             kUseAltPortValue, kUpdateOnNetworkChangeValue},
+                            values);
     if (error == kRegistryNotFound) {
         return SettingsLoad::NotStored;
     }
@@ -190,6 +199,7 @@ SettingsLoad ReadSettingsStore(Registry& registry,
     }
     found.settings.UpdateInterval = IntervalOf(values);
     found.useAltPortStored = AltPortOf(values, found.settings.UseAltPort);
+    found.updateOnNetworkChange = SwitchOf(values, kUpdateOnNetworkChangeValue, true);
     std::swap(stored, found);
     WipeSecret(found.settings.Password.data(), found.settings.Password.size());
     return SettingsLoad::Loaded;
@@ -212,6 +222,16 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
     const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);
     if (error != kRegistrySuccess && failed < batch.size()) {
         throw FailedToSetData(batch[failed].name);
+    }
+    return error;
+}
+
+std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on) {
+    const std::vector<RegistryWrite> batch = {{name, RegistryType::Dword, DwordBytes(on ? 1 : 0)}};
+    std::size_t failed = batch.size();
+    const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);
+    if (error != kRegistrySuccess && failed < batch.size()) {
+        throw FailedToSetData(name);
     }
     return error;
 }

@@ -24,7 +24,11 @@ struct StoredSettings {
     ClientSettings settings;
     // "UseAltPort" was stored; when not, settings.UseAltPort is false and carries no meaning.
     bool useAltPortStored = false;
+    // "UpdateOnNetworkChange": absent or nonzero means on.
+    bool updateOnNetworkChange = true;
 };
+
+inline constexpr const char* kUpdateOnNetworkChangeValue = "UpdateOnNetworkChange";
 
 enum class SettingsLoad { Loaded, NotStored };
 
@@ -44,5 +48,10 @@ SettingsLoad ReadSettingsStore(Registry& registry,
 std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
                                  const std::uint8_t adapterAddress[kAdapterAddressBytes],
                                  const ClientSettings& record);
+
+// Writes one on/off switch beside the record ("UpdateOnNetworkChange") as a DWORD of 1 or 0; the
+// record itself is left as it is. Returns kRegistrySuccess or the registry's error number; throws
+// SettingsError when the value cannot be written.
+std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on);
 
 }  // namespace lumafort

@@ -21,6 +21,7 @@
 #include "settings/settings_store.h"
 #include "ui/main_window_view.h"
 #include "ui/status_log.h"
+#include "ui/update_trigger.h"
 
 namespace lumafort {
 
@@ -73,6 +74,15 @@ class TMainAppForm : private UpdateCycleHost {
     void Timer_SplashTimer();
     void Timer_InitialUpdateTimer();
     void Timer_UpdateTimeTimer();
+    void Timer_UpdateSoonTimer();
+
+    // Asks for an update soon because the network changed or the machine woke up. It starts once
+    // the events have settled, within the spacing of event-driven updates, and only when settings
+    // are stored, the start-up update has run and the stored switch allows it.
+    void RequestUpdateSoon(UpdateCause cause);
+    // How long until the interval's next update is due (zero or less: due now); empty before the
+    // start-up update. A body that shows no countdown sleeps this long instead of ticking.
+    std::optional<std::int64_t> MillisecondsToNextUpdate();
 
     // Edit fields: the user changed a text; the focus left a field.
     void EditTextChanged(EditField field, const std::string& text);
@@ -112,6 +122,9 @@ class TMainAppForm : private UpdateCycleHost {
     bool EditedUseAltPort() const { return editedUseAltPort_; }
     bool UnacceptedChanges() const { return unacceptedChanges_; }
     bool SettingsLoaded() const { return settingsLoaded_; }
+    // Settings were loaded from the store or saved to it since the window was created.
+    bool SettingsStored() const { return settingsStored_; }
+    bool UpdateOnNetworkChange() const { return updateOnNetworkChange_; }
     bool MayClose() const { return mayClose_; }
     bool StartHidden() const { return startHidden_; }
     bool WindowShown() const { return windowShown_; }
@@ -125,7 +138,8 @@ class TMainAppForm : private UpdateCycleHost {
     void AddStatusMessage(std::string_view text) override;
     void SetLastUpdateLabel(std::string_view text) override;
 
-    void RunUpdateCycleNow();
+    void RunUpdateCycleNow(bool triggered = false);
+    void ArmUpdateSoonTimer();
     std::int64_t CurrentStamp();
     bool AskToDropChanges(unsigned style);
     std::string& Text(EditField field) { return fieldTexts_[static_cast<int>(field)]; }
@@ -162,6 +176,9 @@ class TMainAppForm : private UpdateCycleHost {
     bool startHidden_ = false;
     bool windowShown_ = false;
     bool startupUpdateDone_ = false;
+    bool settingsStored_ = false;
+    bool updateOnNetworkChange_ = true;
+    UpdateTrigger updateTrigger_;
     std::int64_t lastUpdateStamp_ = 0;
     std::uint8_t adapterAddress_[kAdapterAddressBytes] = {};
     RandomSource* random_ = &SystemRandomSource();

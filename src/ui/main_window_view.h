@@ -3,6 +3,7 @@
 // turns toolkit events into calls on the model.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ui/status_log_host.h"
@@ -41,6 +42,9 @@ class MainWindowView : public StatusLogHost {
     virtual void MoveWindowTo(ScreenPoint topLeft) = 0;
 
     virtual void SetTimerEnabled(WindowTimer timer, bool enabled) = 0;
+    // Starts (or restarts) a timer whose first tick comes `delayMs` from now; it then ticks at
+    // that period until it is disabled.
+    virtual void StartTimer(WindowTimer timer, std::int64_t delayMs) = 0;
 
     virtual void AddTrayIcon() = 0;
     virtual void DeleteTrayIcon() = 0;

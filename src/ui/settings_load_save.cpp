@@ -24,6 +24,9 @@ void TMainAppForm::Action_LoadSettings() {
     DisableAcceptButton();
     unacceptedChanges_ = false;
     settingsLoaded_ = load == SettingsLoad::Loaded;
+    settingsStored_ = settingsLoaded_;
+    updateOnNetworkChange_ = stored.updateOnNetworkChange;
+    updateTrigger_.SettingsChanged();
 }
 
 void TMainAppForm::TakeDefaults() {
@@ -74,6 +77,8 @@ void TMainAppForm::Action_SaveSettings() {
     clientSettings_.Hostname = record.Hostname;
     clientSettings_.Password = record.Password;
     WipeSecret(record.Password.data(), record.Password.size());
+    settingsStored_ = true;
+    updateTrigger_.SettingsChanged();
     AddStatusMessage(kSettingsSavedText);
 }
 

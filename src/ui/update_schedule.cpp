@@ -90,8 +90,12 @@ void TMainAppForm::Action_IntervalDown() {
     ShowUpdateInterval(editedUpdateInterval_);
 }
 
-void TMainAppForm::RunUpdateCycleNow() {
+void TMainAppForm::RunUpdateCycleNow(bool triggered) {
+    // Whatever the events were waiting for, this update covers it.
+    updateTrigger_.CycleStarted(triggered, clock_.ElapsedMilliseconds());
+    view_.SetTimerEnabled(WindowTimer::UpdateSoon, false);
     lastOutcome_ = RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_);
+    updateTrigger_.CycleFinished(triggered, *lastOutcome_);
 }
 
 std::int64_t TMainAppForm::CurrentStamp() {

@@ -56,7 +56,7 @@ enum class EditField { Username, Password, UpdateInterval };
 
 enum class WindowLabel { LastUpdateTime, TimeToUpdate };
 
-enum class WindowTimer { Splash, InitialUpdate, UpdateTime };
+enum class WindowTimer { Splash, InitialUpdate, UpdateTime, UpdateSoon };
 
 // The about window shown from the menu, or as the splash picture at start-up.
 enum class AboutMode { About, Splash };

@@ -167,13 +167,15 @@ inline constexpr ElementRect kAboutOkButtonRect = {163, 304, 75, 25};
 inline constexpr const char* kAboutOkCaption = "OK";
 
 // The window's timers: the splash opens right after the message loop starts, the start-up update
-// runs a second after creation, and the countdown ticks every second.
+// runs a second after creation, and the countdown ticks every second. The event-driven update's
+// timer is started with the delay the model asks for; this is only its fallback.
 constexpr int TimerPeriodMs(WindowTimer timer) {
     switch (timer) {
         case WindowTimer::Splash:
             return 10;
         case WindowTimer::InitialUpdate:
         case WindowTimer::UpdateTime:
+        case WindowTimer::UpdateSoon:
             return 1000;
     }
     return 0;

@@ -193,6 +193,14 @@ TEST_F(SettingsStore, ValuesOfTheWrongTypeOrSizeStopTheLoad) {
          "Failed to get data for 'UpdateInterval'"},
         {"UseAltPort", RegistryType::Binary, {1, 0, 0, 0}, "Invalid data type for 'UseAltPort'"},
         {"UseAltPort", RegistryType::Dword, {1, 0, 0, 0, 0}, "Failed to get data for 'UseAltPort'"},
+        {"UpdateOnNetworkChange",
+         RegistryType::String,
+         {'1', 0},
+         "Invalid data type for 'UpdateOnNetworkChange'"},
+        {"UpdateOnNetworkChange",
+         RegistryType::Dword,
+         {0, 0},
+         "Invalid data type for 'UpdateOnNetworkChange'"},
     };
     for (const Case& c : cases) {
         PutValidSettings();
@@ -288,6 +296,23 @@ TEST_F(SettingsStore, AnyNonZeroAltPortReadsAsSet) {
     EXPECT_TRUE(Load().settings.UseAltPort);
     Stored().erase("UseAltPort");
     EXPECT_FALSE(Load().useAltPortStored);
+}
+
+TEST_F(SettingsStore, TheNetworkSwitchIsOnUnlessStoredAsZeroAndASaveKeepsIt) {
+    Save(Record("home.nodara.example", "secret"));
+    EXPECT_TRUE(Load().updateOnNetworkChange);
+    EXPECT_EQ(Stored().count("UpdateOnNetworkChange"), 0u);  // a save adds no new value
+
+    ASSERT_EQ(WriteSettingsSwitch(registry, kUpdateOnNetworkChangeValue, false), kRegistrySuccess);
+    EXPECT_EQ(Stored()["UpdateOnNetworkChange"],
+              (RegistryValue{RegistryType::Dword, Hex("00000000")}));
+    Save(Record("home.nodara.example", "other"));
+    EXPECT_FALSE(Load().updateOnNetworkChange);
+
+    ASSERT_EQ(WriteSettingsSwitch(registry, kUpdateOnNetworkChangeValue, true), kRegistrySuccess);
+    EXPECT_EQ(Stored()["UpdateOnNetworkChange"].data, Hex("01000000"));
+    Stored()["UpdateOnNetworkChange"].data = Hex("00010000");
+    EXPECT_TRUE(Load().updateOnNetworkChange);
 }
 
 }  // namespace

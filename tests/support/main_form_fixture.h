@@ -19,9 +19,13 @@ namespace lumafort {
 class ManualClock : public LocalClock {
   public:
     LocalTime now{2024, 3, 1, 10, 0, 0, 0};
+    std::int64_t elapsedMs = 1'000'000;
     LocalTime Now() override { return now; }
     RegionalFormats Formats() override { return {}; }
+    std::int64_t ElapsedMilliseconds() override { return elapsedMs; }
+    // Moves the wall clock and the elapsed time together, as time passing does.
     void Advance(std::int64_t milliseconds) {
+        elapsedMs += milliseconds > 0 ? milliseconds : 0;
         now = FileTimeToLocalTime(LocalTimeToFileTime(now) +
                                   milliseconds * kFileTimeUnitsPerMillisecond);
     }

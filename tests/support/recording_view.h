@@ -28,6 +28,8 @@ class RecordingView : public MainWindowView {
     std::map<ImageButton, bool> enabled;
     std::map<TrayMenuItem, bool> menuVisible;
     std::map<WindowTimer, bool> timers;
+    std::map<WindowTimer, std::int64_t> timerDelaysMs;
+    std::map<WindowTimer, int> timerStarts;
     std::string statusLines[5];
     bool shown = false;
     bool trayIcon = false;
@@ -93,6 +95,11 @@ class RecordingView : public MainWindowView {
         calls.push_back("move " + std::to_string(topLeft.x) + "," + std::to_string(topLeft.y));
     }
     void SetTimerEnabled(WindowTimer timer, bool on) override { timers[timer] = on; }
+    void StartTimer(WindowTimer timer, std::int64_t delayMs) override {
+        timers[timer] = true;
+        timerDelaysMs[timer] = delayMs;
+        ++timerStarts[timer];
+    }
     void AddTrayIcon() override { trayIcon = true; }
     void DeleteTrayIcon() override { trayIcon = false; }
     bool TrackTrayMenu(TrayMenuItem& chosen) override {

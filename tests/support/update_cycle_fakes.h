@@ -25,6 +25,7 @@ class FixedClock : public LocalClock {
         return now;
     }
     RegionalFormats Formats() override { return formats; }
+    std::int64_t ElapsedMilliseconds() override { return 0; }
 
     RegionalFormats formats;
 

@@ -198,6 +198,12 @@ RegionalFormats RegionalFormatsFromLangInfo(std::string_view dateFormat,
     return formats;
 }
 
+std::int64_t PosixLocalClock::ElapsedMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 LocalTime PosixLocalClock::Now() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

@@ -11,6 +11,8 @@ namespace lumafort {
 class PosixLocalClock : public LocalClock {
   public:
     LocalTime Now() override;
+    // CLOCK_BOOTTIME: it goes on counting while the machine sleeps.
+    std::int64_t ElapsedMilliseconds() override;
     // The C and POSIX locales give the defaults (month/day/two-digit year, 12-hour "am"/"pm");
     // any other locale gives its own formats, read at each call.
     RegionalFormats Formats() override;

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/win32/window_classes.h"
 #include "ui/window_layout.h"
 
@@ -291,6 +293,8 @@ void MainWindow::OnTimer(WPARAM timerId) {
             return form_->Timer_InitialUpdateTimer();
         case WindowTimer::UpdateTime:
             return form_->Timer_UpdateTimeTimer();
+        case WindowTimer::UpdateSoon:
+            return form_->Timer_UpdateSoonTimer();
     }
 }
 
@@ -301,6 +305,13 @@ void MainWindow::SetTimerEnabled(WindowTimer timer, bool enabled) {
     } else {
         ::KillTimer(Handle(), id);
     }
+}
+
+void MainWindow::StartTimer(WindowTimer timer, std::int64_t delayMs) {
+    const UINT_PTR id = kFirstTimerId + static_cast<UINT_PTR>(timer);
+    // SetTimer raises anything below USER_TIMER_MINIMUM to it, and caps the rest.
+    const std::int64_t bounded = std::clamp<std::int64_t>(delayMs, 0, USER_TIMER_MAXIMUM);
+    ::SetTimer(Handle(), id, static_cast<UINT>(bounded), nullptr);
 }
 
 }  // namespace lumafort

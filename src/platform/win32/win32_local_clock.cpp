@@ -37,6 +37,10 @@ LocalTime Win32LocalClock::Now() {
             now.wMinute, now.wSecond, now.wMilliseconds};
 }
 
+std::int64_t Win32LocalClock::ElapsedMilliseconds() {
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
 RegionalFormats Win32LocalClock::Formats() {
     RegionalFormats formats;
     formats.ShortDatePattern = LocaleText(LOCALE_SSHORTDATE);

@@ -9,6 +9,8 @@ namespace lumafort {
 class Win32LocalClock : public LocalClock {
   public:
     LocalTime Now() override;
+    // GetTickCount64: it goes on counting while the machine sleeps.
+    std::int64_t ElapsedMilliseconds() override;
     RegionalFormats Formats() override;
 };
 

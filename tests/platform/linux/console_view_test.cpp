@@ -39,6 +39,7 @@ class RecordingLoop : public ConsoleViewLoop {
     void SetTimerEnabled(WindowTimer timer, bool enabled) override {
         calls.emplace_back(timer, enabled);
     }
+    void StartTimer(WindowTimer timer, std::int64_t) override { calls.emplace_back(timer, true); }
     void Stop() override { stopped = true; }
 
     std::vector<std::pair<WindowTimer, bool>> calls;

@@ -80,6 +80,12 @@ void ConsoleView::SetTimerEnabled(WindowTimer timer, bool enabled) {
     }
 }
 
+void ConsoleView::StartTimer(WindowTimer timer, std::int64_t delayMs) {
+    if (loop_ != nullptr) {
+        loop_->StartTimer(timer, delayMs);
+    }
+}
+
 void ConsoleView::EndProgram() {
     endRequested_ = true;
     if (loop_ != nullptr) {

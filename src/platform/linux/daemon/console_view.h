@@ -16,6 +16,7 @@ class ConsoleViewLoop {
   public:
     virtual ~ConsoleViewLoop() = default;
     virtual void SetTimerEnabled(WindowTimer timer, bool enabled) = 0;
+    virtual void StartTimer(WindowTimer timer, std::int64_t delayMs) = 0;
     virtual void Stop() = 0;
 };
 
@@ -64,6 +65,7 @@ class ConsoleView : public MainWindowView {
     void MoveWindowTo(ScreenPoint) override {}
 
     void SetTimerEnabled(WindowTimer timer, bool enabled) override;
+    void StartTimer(WindowTimer timer, std::int64_t delayMs) override;
 
     void AddTrayIcon() override {}
     void DeleteTrayIcon() override {}

@@ -20,6 +20,8 @@ void RunTimer(TMainAppForm& form, WindowTimer timer) {
             return form.Timer_InitialUpdateTimer();
         case WindowTimer::UpdateTime:
             return form.Timer_UpdateTimeTimer();
+        case WindowTimer::UpdateSoon:
+            return form.Timer_UpdateSoonTimer();
     }
 }
 

@@ -33,6 +33,7 @@ std::int64_t PeriodNs(WindowTimer timer) {
         case WindowTimer::InitialUpdate:
             return kInitialUpdatePeriodNs;
         case WindowTimer::UpdateTime:
+        case WindowTimer::UpdateSoon:
             return kUpdateTimePeriodNs;
     }
     return kUpdateTimePeriodNs;
@@ -110,8 +111,16 @@ void EventLoop::SetTimerEnabled(WindowTimer timer, bool enabled) {
     Timer& entry = timers_[static_cast<int>(timer)];
     entry.enabled = enabled;
     if (enabled) {
-        entry.nextDueNs = MonotonicNowNs() + PeriodNs(timer);
+        entry.periodNs = PeriodNs(timer);
+        entry.nextDueNs = MonotonicNowNs() + entry.periodNs;
     }
+}
+
+void EventLoop::StartTimer(WindowTimer timer, std::int64_t delayMs) {
+    Timer& entry = timers_[static_cast<int>(timer)];
+    entry.enabled = true;
+    entry.periodNs = (delayMs > 0 ? delayMs : 0) * kNsPerMs;
+    entry.nextDueNs = MonotonicNowNs() + entry.periodNs;
 }
 
 void EventLoop::Stop() {
@@ -154,9 +163,9 @@ void EventLoop::DeliverDueTimers(const Handlers& handlers) {
             continue;
         }
         const auto which = static_cast<WindowTimer>(index);
-        timer.nextDueNs += PeriodNs(which);
+        timer.nextDueNs += timer.periodNs;
         if (timer.nextDueNs <= now) {
-            timer.nextDueNs = now + PeriodNs(which);
+            timer.nextDueNs = now + timer.periodNs;
         }
         handlers.timer(which);
     }

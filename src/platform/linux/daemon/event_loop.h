@@ -35,6 +35,7 @@ class EventLoop : public ConsoleViewLoop {
     // then ticks at fixed steps of its period, and a tick that could not be delivered in time is
     // merged into the next one instead of piling up.
     void SetTimerEnabled(WindowTimer timer, bool enabled) override;
+    void StartTimer(WindowTimer timer, std::int64_t delayMs) override;
     // Ends Run once the event being handled returns; later events are not handled.
     void Stop() override;
 
@@ -44,6 +45,7 @@ class EventLoop : public ConsoleViewLoop {
   private:
     struct Timer {
         bool enabled = false;
+        std::int64_t periodNs = 0;
         std::int64_t nextDueNs = 0;
     };
 
@@ -57,7 +59,7 @@ class EventLoop : public ConsoleViewLoop {
     sigset_t previousMask_{};
     std::array<struct sigaction, kLoopSignalCount> previousActions_{};
     int signalFd_ = -1;
-    std::array<Timer, 3> timers_{};
+    std::array<Timer, 4> timers_{};
     bool stopped_ = false;
 };
 

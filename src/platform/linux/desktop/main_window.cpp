@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QUrl>
+#include <algorithm>
+#include <climits>
 
 #include "platform/linux/desktop/about_dialog.h"
 #include "platform/linux/desktop/message_box.h"
@@ -258,7 +260,7 @@ void MainWindow::BuildTray() {
 
 void MainWindow::BuildTimers() {
     constexpr WindowTimer kTimers[] = {WindowTimer::Splash, WindowTimer::InitialUpdate,
-                                       WindowTimer::UpdateTime};
+                                       WindowTimer::UpdateTime, WindowTimer::UpdateSoon};
     for (const WindowTimer timer : kTimers) {
         QTimer& qtimer = timers_[static_cast<int>(timer)];
         qtimer.setInterval(TimerPeriodMs(timer));
@@ -271,6 +273,8 @@ void MainWindow::BuildTimers() {
                         return form_.Timer_InitialUpdateTimer();
                     case WindowTimer::UpdateTime:
                         return form_.Timer_UpdateTimeTimer();
+                    case WindowTimer::UpdateSoon:
+                        return form_.Timer_UpdateSoonTimer();
                 }
             });
         });
@@ -449,6 +453,11 @@ void MainWindow::SetTimerEnabled(WindowTimer timer, bool enabled) {
     } else {
         qtimer.stop();
     }
+}
+
+void MainWindow::StartTimer(WindowTimer timer, std::int64_t delayMs) {
+    QTimer& qtimer = timers_[static_cast<int>(timer)];
+    qtimer.start(static_cast<int>(std::min<std::int64_t>(delayMs, INT_MAX)));
 }
 
 void MainWindow::AddTrayIcon() {

@@ -92,6 +92,7 @@ class MainWindow : public QWidget, private MainWindowView {
     ScreenPoint WindowPosition() override;
     void MoveWindowTo(ScreenPoint topLeft) override;
     void SetTimerEnabled(WindowTimer timer, bool enabled) override;
+    void StartTimer(WindowTimer timer, std::int64_t delayMs) override;
     void AddTrayIcon() override;
     void DeleteTrayIcon() override;
     bool TrackTrayMenu(TrayMenuItem& chosen) override;
@@ -132,7 +133,7 @@ class MainWindow : public QWidget, private MainWindowView {
     QMenu trayMenu_;
     QMenu weblinksMenu_;
     std::array<QAction*, 11> trayActions_{};
-    std::array<QTimer, 3> timers_;
+    std::array<QTimer, 4> timers_;
     std::function<void(std::string_view)> statusObserver_;
     std::function<void()> endHandler_;
     std::function<bool()> trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };

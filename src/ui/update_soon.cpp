@@ -1,0 +1,69 @@
+// Updates asked for by events: the network changed or the machine woke up. The trigger decides
+// when; the update itself is the ordinary cycle, as a refresh runs it.
+#include "protocol/file_time.h"
+#include "ui/main_app_form.h"
+
+namespace lumafort {
+
+namespace {
+
+constexpr const char* kNetworkChangeText = "Network change detected; updating.";
+constexpr const char* kResumeText = "Resumed from sleep; updating.";
+
+const char* CauseText(UpdateCause cause) {
+    switch (cause) {
+        case UpdateCause::NetworkChange:
+            return kNetworkChangeText;
+        case UpdateCause::Resume:
+            return kResumeText;
+    }
+    return kNetworkChangeText;
+}
+
+}  // namespace
+
+void TMainAppForm::RequestUpdateSoon(UpdateCause cause) {
+    if (!updateOnNetworkChange_ || !settingsStored_ || !startupUpdateDone_) {
+        return;
+    }
+    updateTrigger_.Note(cause, clock_.ElapsedMilliseconds());
+    ArmUpdateSoonTimer();
+}
+
+void TMainAppForm::Timer_UpdateSoonTimer() {
+    view_.SetTimerEnabled(WindowTimer::UpdateSoon, false);
+    if (!updateTrigger_.Pending()) {
+        return;
+    }
+    if (!updateOnNetworkChange_ || !settingsStored_) {
+        updateTrigger_.Cancel();
+        return;
+    }
+    // A later event moved the start on while this tick waited.
+    if (clock_.ElapsedMilliseconds() < updateTrigger_.DueMs()) {
+        ArmUpdateSoonTimer();
+        return;
+    }
+    AddStatusMessage(CauseText(updateTrigger_.Cause()));
+    RunUpdateCycleNow(true);
+}
+
+void TMainAppForm::ArmUpdateSoonTimer() {
+    if (!updateTrigger_.Pending()) {
+        view_.SetTimerEnabled(WindowTimer::UpdateSoon, false);
+        return;
+    }
+    const std::int64_t delayMs = updateTrigger_.DueMs() - clock_.ElapsedMilliseconds();
+    view_.StartTimer(WindowTimer::UpdateSoon, delayMs > 0 ? delayMs : 0);
+}
+
+std::optional<std::int64_t> TMainAppForm::MillisecondsToNextUpdate() {
+    if (!startupUpdateDone_) {
+        return std::nullopt;
+    }
+    const std::int64_t timeToGo =
+        clientSettings_.UpdateInterval - (CurrentStamp() - lastUpdateStamp_);
+    return timeToGo / kFileTimeUnitsPerMillisecond;
+}
+
+}  // namespace lumafort
