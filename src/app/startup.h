@@ -14,6 +14,13 @@ inline constexpr const char* kServiceRunningText =
     "Lumafort Dynamic DNS Service already runs as a service for this user (lumafort-dnsd).\n"
     "Stop the service before you start the window program.";
 
+// Shown by the Windows window program started while the Windows service runs on the machine.
+inline constexpr const char* kWindowsServiceRunningText =
+    "Lumafort Dynamic DNS Service runs as a service on this machine and keeps the host name up "
+    "to date.\n"
+    "To use this program instead, stop the service \"Lumafort Dynamic DNS Service\" in Services "
+    "(services.msc).";
+
 // What start-up needs of the platform.
 class StartupPlatform {
   public:

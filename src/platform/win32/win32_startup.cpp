@@ -10,10 +10,12 @@
 #include "platform/win32/main_window.h"
 #include "platform/win32/mib_interface_table.h"
 #include "platform/win32/modal_loop.h"
+#include "platform/win32/service_marker.h"
 #include "platform/win32/win32_local_clock.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/wininet_transport.h"
 #include "ui/main_app_form.h"
+#include "ui/window_elements.h"
 
 namespace lumafort {
 
@@ -94,6 +96,11 @@ void Win32StartupPlatform::ShowErrorBox(const std::string& text, const char* cap
 }
 
 int RunLumafortDns(HINSTANCE instance, const UpdateServerAddress& server) {
+    // The service updates the same host name from the same settings; two clients must not.
+    if (ServiceMarkerPresent()) {
+        ::MessageBoxA(nullptr, kWindowsServiceRunningText, kApplicationTitle, MB_ICONINFORMATION);
+        return 0;
+    }
     Win32StartupPlatform platform(instance, server, CommandLineParameters());
     return RunProgram(platform);
 }

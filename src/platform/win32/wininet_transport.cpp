@@ -192,16 +192,23 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
     if (!target) {
         return kErrorInvalidObject;
     }
-    const InternetHandle root(
-        InternetOpenA(kAgentName, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!root) {
-        return LastError();
+    const HINTERNET root = OpenRoot();
+    if (root == nullptr) {
+        const HttpResult error = LastError();
+        return Abandoned() ? ERROR_INTERNET_OPERATION_CANCELLED : error;
     }
+    struct RootCloser {
+        WinInetTransport& transport;
+        HINTERNET root;
+        ~RootCloser() { transport.CloseRoot(root); }
+    } rootCloser{*this, root};
     Hop hop{server_.host, static_cast<INTERNET_PORT>(server_.PortFor(useAlternativePort)), *target};
     for (int redirects = 0;; ++redirects) {
         std::string location;
-        const HttpResult result =
-            SendHop(root.get(), hop, options_.receiveTimeoutMs, reply, location);
+        const HttpResult result = SendHop(root, hop, options_.receiveTimeoutMs, reply, location);
+        if (Abandoned()) {
+            return ERROR_INTERNET_OPERATION_CANCELLED;
+        }
         if (location.empty()) {
             return result;
         }
@@ -210,6 +217,41 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
             return kErrorRedirectFailed;
         }
         hop = std::move(*next);
+    }
+}
+
+void* WinInetTransport::OpenRoot() {
+    const std::lock_guard<std::mutex> lock(rootMutex_);
+    if (abandoned_) {
+        return nullptr;
+    }
+    currentRoot_ = InternetOpenA(kAgentName, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    return currentRoot_;
+}
+
+void WinInetTransport::CloseRoot(void* root) {
+    const std::lock_guard<std::mutex> lock(rootMutex_);
+    // An abandoned root was closed by Abandon already.
+    if (!abandoned_) {
+        InternetCloseHandle(root);
+    }
+    currentRoot_ = nullptr;
+}
+
+bool WinInetTransport::Abandoned() {
+    const std::lock_guard<std::mutex> lock(rootMutex_);
+    return abandoned_;
+}
+
+void WinInetTransport::Abandon() {
+    const std::lock_guard<std::mutex> lock(rootMutex_);
+    if (abandoned_) {
+        return;
+    }
+    abandoned_ = true;
+    // Closing the root closes its connection and request with it and ends a wait on either.
+    if (currentRoot_ != nullptr) {
+        InternetCloseHandle(currentRoot_);
     }
 }
 

@@ -1,6 +1,7 @@
 // The HTTP seam on Windows: one GET through WinInet, from opening the root handle to closing it.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "protocol/http_transport.h"
@@ -24,9 +25,22 @@ class WinInetTransport : public HttpTransport {
     HttpResult HttpGetPage(const std::string& object, std::string& reply,
                            bool useAlternativePort) override;
 
+    // Gives up the request in progress, and every later one, from another thread (a service's
+    // stop): closing the root handle makes WinInet end what waits on it with
+    // ERROR_INTERNET_OPERATION_CANCELLED. Only a process about to end calls this.
+    void Abandon();
+
   private:
+    // The root handle of the request in progress is kept here, so that Abandon can close it.
+    void* OpenRoot();
+    void CloseRoot(void* root);
+    bool Abandoned();
+
     UpdateServerAddress server_;
     WinInetTransportOptions options_;
+    std::mutex rootMutex_;
+    void* currentRoot_ = nullptr;
+    bool abandoned_ = false;
 };
 
 }  // namespace lumafort

@@ -1,0 +1,139 @@
+// The whole of lumafort-dnsd.exe: the command layer shared with the Linux service, and the two
+// ways of running the service, under the service control manager or in a console.
+#include "platform/win32/service/dnsd_program.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "build_config.h"
+#include "platform/linux/daemon/dnsd_commands.h"
+#include "platform/linux/daemon/dnsd_options.h"
+#include "platform/win32/mib_interface_table.h"
+#include "platform/win32/service/password_line.h"
+#include "platform/win32/service/service_body.h"
+#include "platform/win32/service/service_control.h"
+#include "platform/win32/service_marker.h"
+#include "platform/win32/win32_local_clock.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/wininet_transport.h"
+#include "settings/guarded_storage.h"
+
+namespace lumafort {
+
+namespace {
+
+constexpr const char* kForegroundOption = "--foreground";
+constexpr const char* kServiceRunsText =
+    "lumafort-dnsd: the service runs on this machine and updates the host name already; stop it "
+    "first (sc stop LumafortDns)";
+
+ServiceBody* g_foregroundBody = nullptr;
+
+BOOL WINAPI StopOnConsoleControl(DWORD) {
+    if (ServiceBody* body = g_foregroundBody) {
+        body->RequestStop();
+    }
+    return TRUE;
+}
+
+int RunForeground(DnsdEnvironment& environment, WinInetTransport& transport) {
+    ServiceBody body(environment, transport, nullptr);
+    g_foregroundBody = &body;
+    ::SetConsoleCtrlHandler(StopOnConsoleControl, TRUE);
+    const int exitCode = body.Run([] {});
+    ::SetConsoleCtrlHandler(StopOnConsoleControl, FALSE);
+    g_foregroundBody = nullptr;
+    return exitCode;
+}
+
+int RunConfigureFromInput(DnsdEnvironment& environment, const DnsdOptions& options) {
+    std::string password;
+    std::string problem;
+    if (!ReadPasswordLine(password, problem)) {
+        std::fprintf(environment.err, "lumafort-dnsd: %s\n", problem.c_str());
+        return kExitFailure;
+    }
+    const int exitCode = RunConfigure(environment, options, password);
+    WipeSecret(password.data(), password.size());
+    return exitCode;
+}
+
+int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& environment,
+            WinInetTransport& transport) {
+    if (foreground) {
+        return RunForeground(environment, transport);
+    }
+    switch (options.mode) {
+        case DnsdMode::Service:
+            return RunServiceDispatcher(environment, transport);
+        case DnsdMode::Once:
+            if (ServiceMarkerPresent()) {
+                std::fprintf(environment.err, "%s\n", kServiceRunsText);
+                return kExitAlreadyRunning;
+            }
+            return RunOnce(environment);
+        case DnsdMode::Show:
+            return RunShow(environment);
+        case DnsdMode::Configure:
+            return RunConfigureFromInput(environment, options);
+        case DnsdMode::Help:
+        case DnsdMode::Version:
+            break;
+    }
+    return kExitUsage;
+}
+
+}  // namespace
+
+int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServerAddress& server) {
+    // The messages are written as UTF-8 (see PrintableText).
+    ::SetConsoleOutputCP(CP_UTF8);
+    const bool foreground = arguments.size() == 1 && arguments[0] == kForegroundOption;
+    DnsdOptions options;
+    std::string problem;
+    if (!foreground && !ParseDnsdOptions(arguments, options, problem)) {
+        std::fprintf(stderr, "lumafort-dnsd: %s\nTry lumafort-dnsd --help.\n", problem.c_str());
+        return kExitUsage;
+    }
+    if (options.mode == DnsdMode::Help) {
+        std::fputs(WindowsDnsdUsageText().c_str(), stdout);
+        return kExitSuccess;
+    }
+    if (options.mode == DnsdMode::Version) {
+        std::printf("lumafort-dnsd %s\n", kProgramVersion);
+        return kExitSuccess;
+    }
+    WinInetTransport transport(server.host, server.port, server.alternativePort);
+    Win32LocalClock clock;
+    Win32Registry registry;
+    MibInterfaceTable interfaceTable;
+    DnsdEnvironment environment{transport, clock, registry, interfaceTable, stdout, stderr};
+    return RunMode(options, foreground, environment, transport);
+}
+
+std::string WindowsDnsdUsageText() {
+    return "Usage: lumafort-dnsd [--once | --show | --foreground | --help | -h | --version]\n"
+           "       lumafort-dnsd --configure --hostname NAME --password-stdin\n"
+           "                     [--interval MINUTES] [--alt-port on|off]\n"
+           "\n"
+           "Keeps one host name of the Lumafort dynamic DNS service pointed at this machine.\n"
+           "\n"
+           "  (no option)   the service's own start, for the service control manager (the\n"
+           "                service LumafortDns): update about a second after start, then once\n"
+           "                every interval, and soon after an address change or a wake-up.\n"
+           "  --foreground  run the service in this console, until Ctrl+C.\n"
+           "  --once        run one update with the stored settings and exit.\n"
+           "  --configure   store the settings; the password is read as one line from\n"
+           "                standard input. The interval is a multiple of 15 minutes.\n"
+           "  --show        print the stored host name, interval and alternative-port flag.\n"
+           "\n"
+           "The settings are the window program's, in HKEY_LOCAL_MACHINE (32-bit view);\n"
+           "storing them needs an administrator. sc control LumafortDns paramchange makes\n"
+           "the running service read them again. Its messages go to the event log.\n"
+           "\n"
+           "Exit status: 0 success; 1 update or settings failed; 2 no settings stored;\n"
+           "3 the service already runs; 64 command line not understood.\n";
+}
+
+}  // namespace lumafort

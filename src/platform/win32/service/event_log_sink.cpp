@@ -1,0 +1,36 @@
+// Reports to the event log with ReportEventW: one insertion string, the status message.
+#include "platform/win32/service/event_log_sink.h"
+
+#include <string>
+
+namespace lumafort {
+
+EventLogSink::EventLogSink() : source_(::RegisterEventSourceA(nullptr, kEventSourceName)) {}
+
+EventLogSink::~EventLogSink() {
+    if (source_ != nullptr) {
+        ::DeregisterEventSource(source_);
+    }
+}
+
+void EventLogSink::Report(EventKind kind, std::string_view text) {
+    if (source_ == nullptr) {
+        return;
+    }
+    const std::wstring wide = WideFromLatin1(text);
+    const wchar_t* strings[] = {wide.c_str()};
+    const WORD type =
+        kind == EventKind::Warning ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE;
+    ::ReportEventW(source_, type, 0, kStatusMessageId, nullptr, 1, 0, strings, nullptr);
+}
+
+std::wstring WideFromLatin1(std::string_view text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (const char c : text) {
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return wide;
+}
+
+}  // namespace lumafort

@@ -1,0 +1,141 @@
+// The service control manager's side of the service. ServiceMain runs the body on the thread the
+// manager gives it; the handler runs on the dispatcher's thread and only posts to the body, except
+// for a stop, which must end the service within kStopDeadlineMs whatever the body is doing.
+#include "platform/win32/service/service_control.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include "app/error_text.h"
+#include "platform/linux/daemon/dnsd_options.h"
+#include "platform/win32/gdi_handles.h"
+#include "platform/win32/service/event_log_sink.h"
+#include "platform/win32/service/service_body.h"
+#include "platform/win32/service/service_status.h"
+
+namespace lumafort {
+
+namespace {
+
+// Reading the settings and the adapter takes a moment; the manager waits this long per step.
+constexpr DWORD kStartWaitHintMs = 5000;
+// A stop reports STOPPED within this time. The update in progress is abandoned by closing its
+// WinInet handles; one that still does not return (a name lookup WinInet cannot cancel, or wine's
+// WinInet, which ignores the close) is left to the end of the process.
+constexpr DWORD kStopDeadlineMs = 1500;
+constexpr DWORD kStopWaitHintMs = 2000;
+
+constexpr const char* kNotUnderManagerText =
+    "lumafort-dnsd: this is the service's own start, for the service control manager; start the "
+    "service LumafortDns (sc start LumafortDns), or run lumafort-dnsd --foreground from a "
+    "console.\nTry lumafort-dnsd --help.";
+
+// What ServiceMain and the handler share; ServiceMain takes no context of its own.
+struct ServiceContext {
+    DnsdEnvironment* environment = nullptr;
+    WinInetTransport* transport = nullptr;
+    std::unique_ptr<ServiceStatus> status;
+    std::atomic<ServiceBody*> body{nullptr};
+    int exitCode = 0;
+    UniqueHandle finished{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+};
+
+ServiceContext g_context;
+
+void StopNow(ServiceContext& context) {
+    context.status->Report(SERVICE_STOP_PENDING, kStopWaitHintMs);
+    if (ServiceBody* body = context.body.load()) {
+        body->RequestStop();
+    }
+    if (::WaitForSingleObject(context.finished.get(), kStopDeadlineMs) == WAIT_OBJECT_0) {
+        return;
+    }
+    context.status->Report(SERVICE_STOPPED);
+    ::ExitProcess(0);
+}
+
+bool IsResume(DWORD powerEvent) {
+    return powerEvent == PBT_APMRESUMEAUTOMATIC || powerEvent == PBT_APMRESUMESUSPEND;
+}
+
+DWORD WINAPI HandleControl(DWORD control, DWORD eventType, void*, void* contextPointer) {
+    ServiceContext& context = *static_cast<ServiceContext*>(contextPointer);
+    ServiceBody* body = context.body.load();
+    switch (control) {
+        case SERVICE_CONTROL_STOP:
+        case SERVICE_CONTROL_SHUTDOWN:
+            StopNow(context);
+            return NO_ERROR;
+        case SERVICE_CONTROL_POWEREVENT:
+            if (body != nullptr && IsResume(eventType)) {
+                body->Post(ServiceRequest::Resume);
+            }
+            return NO_ERROR;
+        case SERVICE_CONTROL_PARAMCHANGE:
+            if (body != nullptr) {
+                body->Post(ServiceRequest::Reload);
+            }
+            return NO_ERROR;
+        case SERVICE_CONTROL_INTERROGATE:
+            return NO_ERROR;
+        default:
+            return ERROR_CALL_NOT_IMPLEMENTED;
+    }
+}
+
+int RunBody(ServiceContext& context, EventSink& sink) {
+    try {
+        ServiceBody body(*context.environment, *context.transport, &sink);
+        context.status->Report(SERVICE_START_PENDING, kStartWaitHintMs);
+        context.body.store(&body);
+        const int exitCode = body.Run([&context] { context.status->Report(SERVICE_RUNNING); });
+        context.body.store(nullptr);
+        return exitCode;
+    } catch (const std::exception& error) {
+        context.body.store(nullptr);
+        sink.Report(EventKind::Warning,
+                    std::string("lumafort-dnsd: ") + ErrorBoxText(error.what()));
+        return kExitFailure;
+    }
+}
+
+void WINAPI ServiceMain(DWORD, LPSTR*) {
+    ServiceContext& context = g_context;
+    const SERVICE_STATUS_HANDLE handle =
+        ::RegisterServiceCtrlHandlerExA(kServiceName, HandleControl, &context);
+    if (handle == nullptr) {
+        return;
+    }
+    context.status = std::make_unique<ServiceStatus>(handle);
+    context.status->Report(SERVICE_START_PENDING, kStartWaitHintMs);
+    EventLogSink sink;
+    context.exitCode = RunBody(context, sink);
+    ::SetEvent(context.finished.get());
+    context.status->Report(SERVICE_STOPPED, 0, context.exitCode);
+}
+
+}  // namespace
+
+int RunServiceDispatcher(DnsdEnvironment& environment, WinInetTransport& transport) {
+    g_context.environment = &environment;
+    g_context.transport = &transport;
+    char name[] = "LumafortDns";
+    const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain}, {nullptr, nullptr}};
+    if (!::StartServiceCtrlDispatcherA(table)) {
+        if (::GetLastError() == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) {
+            std::fprintf(environment.err, "%s\n", kNotUnderManagerText);
+            return kExitUsage;
+        }
+        std::fprintf(environment.err,
+                     "lumafort-dnsd: cannot connect to the service control "
+                     "manager (error %lu)\n",
+                     ::GetLastError());
+        return kExitFailure;
+    }
+    return g_context.exitCode;
+}
+
+}  // namespace lumafort

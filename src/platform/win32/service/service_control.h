@@ -1,0 +1,17 @@
+// The service under the service control manager: the dispatcher, ServiceMain, the control
+// handler (stop, shutdown, power events, parameter change) and the status it reports.
+#pragma once
+
+#include "platform/linux/daemon/dnsd_environment.h"
+#include "platform/win32/wininet_transport.h"
+
+namespace lumafort {
+
+inline constexpr const char* kServiceName = "LumafortDns";
+
+// Connects to the service control manager and runs the service until it stops. Returns the
+// exit code; kExitUsage, with a hint on `environment.err`, when the program was not started by
+// the service control manager (from a console, say).
+int RunServiceDispatcher(DnsdEnvironment& environment, WinInetTransport& transport);
+
+}  // namespace lumafort
