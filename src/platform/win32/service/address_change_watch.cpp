@@ -1,10 +1,12 @@
 // NotifyIpInterfaceChange and NotifyUnicastIpAddressChange, for both address families.
 #include "platform/win32/service/address_change_watch.h"
 
-#include <iphlpapi.h>
-#include <netioapi.h>
+// The IP helper's headers need the socket ones first.
 #include <winsock2.h>
 #include <ws2ipdef.h>
+
+#include <iphlpapi.h>
+#include <netioapi.h>
 
 namespace lumafort {
 
