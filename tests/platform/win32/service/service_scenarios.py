@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""lumafort-dnsd.exe under wine's service control manager.
+
+Its loopback copy is stored settings with --configure, registered with sc.exe, started, queried,
+stopped while it sleeps and while an update hangs on a server that never answers, and deleted;
+the reference update server of the fixture sees its update. The window program's loopback copy,
+started while the service runs, must say so in one box and end. Every wait is a bound on a
+condition; the stop figures are printed.
+
+wine ends its services once no other program of the session runs, so a console host waits beside
+them for as long as the scenarios run.
+"""
+
+import argparse
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from wine_session import ProbeProcess, VirtualDisplay, wait_until  # noqa: E402
+
+ARGS = None
+WAIT_S = 60.0
+SERVICE = "LumafortDns"
+HOST = "home.lumafort.example"
+PASSWORD = "correct-horse-battery"
+STOP_LIMIT_S = 2.0
+MAX_PROGRAM_BYTES = 1024 * 1024
+SYSTEM_DLLS = {"advapi32.dll", "bcrypt.dll", "iphlpapi.dll", "kernel32.dll", "msvcrt.dll",
+               "snmpapi.dll", "wininet.dll", "ws2_32.dll"}
+EXIT_ALREADY_RUNNING = 3
+EXIT_USAGE = 64
+ERROR_SERVICE_DOES_NOT_EXIST = 1060
+WM_COMMAND = 0x111
+IDOK = 1
+
+
+def wine(*words, stdin_text=None, check=False):
+    """Runs a console program; its output goes through a file, since a pipe would stay open for
+    as long as the console host wine starts beside the program lives on."""
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run([ARGS.wine_run, *words], stdout=output, stderr=subprocess.STDOUT,
+                                input=stdin_text.encode() if stdin_text is not None else None,
+                                check=check, timeout=WAIT_S)
+        output.seek(0)
+        result.stdout = output.read().decode("utf-8", errors="replace")
+    return result
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def server_ports():
+    with open(os.path.join(ARGS.server_dir, "ports"), encoding="ascii") as ports:
+        found = [int(p) for p in re.findall(r"listening on \S+?:(\d+)", ports.read())]
+    if len(found) < 2:
+        raise AssertionError("the update server fixture gave no ports")
+    return found[:2]
+
+
+def server_log():
+    with open(os.path.join(ARGS.server_dir, "log"), encoding="latin-1") as log:
+        return log.read()
+
+
+def service_state():
+    """The state number sc query shows, or None when there is no such service."""
+    found = re.search(r"STATE\s*:\s*(\d+)", wine("sc", "query", SERVICE).stdout)
+    return int(found.group(1)) if found else None
+
+
+RUNNING = 4
+STOPPED = 1
+
+
+def create_service(ports):
+    command = '"%s" --ports %d,%d' % (windows_path(ARGS.service_program), *ports)
+    created = wine("sc", "create", SERVICE, "binPath=", command, "start=", "demand",
+                   "DisplayName=", "Lumafort Dynamic DNS Service")
+    if created.returncode != 0:
+        raise AssertionError("sc create failed: " + created.stdout)
+
+
+def remove_service():
+    if service_state() is None:
+        return
+    wine("sc", "stop", SERVICE)
+    wait_until(lambda: service_state() in (STOPPED, None), "the service to stop")
+    wine("sc", "delete", SERVICE)
+
+
+def timed_stop():
+    """Stops the service and returns the seconds from sending the stop until it shows STOPPED."""
+    start = time.monotonic()
+    wine("sc", "stop", SERVICE)
+    wait_until(lambda: service_state() == STOPPED, "the service to stop", timeout=WAIT_S)
+    return time.monotonic() - start
+
+
+class StuckServer:
+    """Accepts connections on loopback and never answers them."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(8)
+        self.port = self.socket.getsockname()[1]
+        self.accepted = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                self.accepted.append(self.socket.accept()[0])
+            except OSError:
+                return
+
+    def close(self):
+        self.socket.close()
+        for connection in self.accepted:
+            connection.close()
+
+
+class ServiceTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        remove_service()
+        configured = wine(ARGS.service_program, "--ports", "%d,%d" % tuple(server_ports()),
+                          "--configure", "--hostname", HOST, "--password-stdin",
+                          "--interval", "15", stdin_text=PASSWORD + "\n")
+        if configured.returncode != 0:
+            raise AssertionError("--configure failed: " + configured.stdout)
+
+    def tearDown(self):
+        remove_service()
+
+    def test_a_small_console_program_of_system_dlls(self):
+        self.assertLessEqual(os.path.getsize(ARGS.release_service), MAX_PROGRAM_BYTES)
+        headers = subprocess.run([ARGS.objdump, "-p", ARGS.release_service], check=True,
+                                 capture_output=True, text=True).stdout
+        self.assertRegex(headers, r"Subsystem\s+00000003")
+        dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
+        self.assertLessEqual(dlls, SYSTEM_DLLS)
+
+    def test_b_command_line_refusals_store_nothing(self):
+        for arguments in (["--configure", "--hostname", "other.example"],
+                          ["--configure", "--hostname", "other.example", "--password-stdin",
+                           "--interval", "7"],
+                          ["--once", "--show"], ["--nonsense"]):
+            with self.subTest(arguments=arguments):
+                result = wine(ARGS.service_program, "--ports", "1,2", *arguments,
+                              stdin_text="x\n")
+                self.assertEqual(result.returncode, EXIT_USAGE, result.stdout)
+        shown = wine(ARGS.service_program, "--ports", "1,2", "--show")
+        self.assertEqual(shown.returncode, 0, shown.stdout)
+        self.assertIn("Hostname: " + HOST, shown.stdout)
+        self.assertIn("Update interval: 15 minutes", shown.stdout)
+
+    def test_c_started_service_updates_refuses_others_and_stops(self):
+        log_before = len(server_log())
+        create_service(server_ports())
+        self.assertEqual(wine("sc", "start", SERVICE).returncode, 0)
+        wait_until(lambda: service_state() == RUNNING, "the service to run")
+        wait_until(lambda: "GET /auth.php?u=%s&p=$1$" % HOST in server_log()[log_before:],
+                   "the service's update at the server", state=server_log)
+
+        once = wine(ARGS.service_program, "--ports", "1,2", "--once")
+        self.assertEqual(once.returncode, EXIT_ALREADY_RUNNING, once.stdout)
+        self.assertIn("service runs", once.stdout)
+        foreground = wine(ARGS.service_program, "--ports", "1,2", "--foreground")
+        self.assertEqual(foreground.returncode, EXIT_ALREADY_RUNNING, foreground.stdout)
+
+        self.window_program_refuses()
+
+        seconds = timed_stop()
+        print("stop while idle: %.2f s" % seconds, file=sys.stderr)
+        self.assertLess(seconds, STOP_LIMIT_S)
+        self.assertEqual(wine("sc", "delete", SERVICE).returncode, 0)
+        self.assertIsNone(service_state())
+        gone = wine("sc", "query", SERVICE)
+        self.assertIn(str(ERROR_SERVICE_DOES_NOT_EXIST), gone.stdout)
+
+    def window_program_refuses(self):
+        env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT="1", LUMAFORT_TEST_ALT_PORT="2")
+        program = subprocess.Popen([ARGS.wine_run, ARGS.window_program], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        probe = ProbeProcess(ARGS.wine_run, ARGS.probe)
+        try:
+            def service_box():
+                for fields in probe.ask("top", "#32770"):
+                    if fields[1] == "1" and fields[-1] == "Lumafort Dynamic DNS Service":
+                        return fields[0]
+                return None
+            box = wait_until(service_box, "the box about the running service")
+            texts = " ".join(f[-1] for f in probe.ask("children", box))
+            self.assertIn("services.msc", texts)
+            self.assertEqual(probe.ask("top", "TMainAppForm"), [])
+            probe.ask("post", box, WM_COMMAND, IDOK, 0)
+            self.assertEqual(program.wait(timeout=WAIT_S), 0)
+        finally:
+            probe.close()
+            if program.poll() is None:
+                program.kill()
+
+    def test_d_stop_during_a_stuck_update(self):
+        stuck = StuckServer()
+        try:
+            create_service([stuck.port, stuck.port])
+            self.assertEqual(wine("sc", "start", SERVICE).returncode, 0)
+            wait_until(lambda: stuck.accepted, "the service's request at the silent server")
+            self.assertEqual(service_state(), RUNNING)
+            seconds = timed_stop()
+            print("stop during a stuck update: %.2f s" % seconds, file=sys.stderr)
+            self.assertLess(seconds, STOP_LIMIT_S)
+        finally:
+            stuck.close()
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("service-program", "release-service", "window-program", "probe", "objdump",
+                 "wine-run", "server-dir"):
+        parser.add_argument("--" + name, required=True)
+    return parser.parse_args()
+
+
+def main():
+    global ARGS
+    ARGS = parse_arguments()
+    display = VirtualDisplay()
+    # Keeps the session, and with it wine's services, alive between the sc calls.
+    holder = subprocess.Popen([ARGS.wine_run, "cmd"], stdin=subprocess.PIPE,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=WAIT_S)
+        display.stop()
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,115 @@
+// The service's own pieces under wine: the loop (requests, timers, the interval's wake-up), the
+// view's messages to an event sink, and a transport abandoned by a stop.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/service/event_sink.h"
+#include "platform/win32/service/service_loop.h"
+#include "platform/win32/service/service_view.h"
+#include "platform/win32/wininet_transport.h"
+#include "support/test_socket.h"
+#include "ui/window_elements.h"
+
+namespace lumafort::test {
+namespace {
+
+constexpr HttpResult kOperationCancelled = 12017;
+
+class RecordingSink : public EventSink {
+  public:
+    void Report(EventKind kind, std::string_view text) override {
+        events.emplace_back(kind, std::string(text));
+    }
+    std::vector<std::pair<EventKind, std::string>> events;
+};
+
+TEST(ServiceLoop, DeliversRequestsFromOtherThreadsStopFirstAndEnds) {
+    ServiceLoop loop;
+    std::vector<ServiceRequest> seen;
+    ServiceLoop::Handlers handlers;
+    handlers.timer = [](WindowTimer) {};
+    handlers.millisecondsToNextUpdate = [] { return std::optional<std::int64_t>(); };
+    handlers.request = [&](ServiceRequest request) {
+        seen.push_back(request);
+        if (request == ServiceRequest::Stop) {
+            loop.Stop();
+        }
+    };
+    std::thread poster([&] {
+        loop.Post(ServiceRequest::Reload);
+        loop.Post(ServiceRequest::NetworkChange);
+        loop.Post(ServiceRequest::Stop);
+    });
+    poster.join();
+    loop.Run(handlers);
+    // Posted before the loop woke: the stop goes first and nothing after it.
+    EXPECT_EQ(seen, std::vector<ServiceRequest>{ServiceRequest::Stop});
+}
+
+TEST(ServiceLoop, WakesForShortTimersAndForTheIntervalsUpdateWithoutTicking) {
+    ServiceLoop loop;
+    std::vector<WindowTimer> fired;
+    int intervalAsked = 0;
+    ServiceLoop::Handlers handlers;
+    handlers.request = [](ServiceRequest) {};
+    handlers.millisecondsToNextUpdate = [&]() -> std::optional<std::int64_t> {
+        ++intervalAsked;
+        // Due at once the first time, then far away.
+        return intervalAsked == 1 ? 0 : 3'600'000;
+    };
+    handlers.timer = [&](WindowTimer timer) {
+        fired.push_back(timer);
+        if (timer == WindowTimer::UpdateSoon) {
+            loop.SetTimerEnabled(WindowTimer::UpdateSoon, false);
+        }
+        if (fired.size() == 2) {
+            loop.Stop();
+        }
+    };
+    loop.SetTimerEnabled(WindowTimer::UpdateTime, true);
+    loop.StartTimer(WindowTimer::UpdateSoon, 50);
+    loop.Run(handlers);
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired[0], WindowTimer::UpdateTime);
+    EXPECT_EQ(fired[1], WindowTimer::UpdateSoon);
+    // Once per wake-up, not once a second.
+    EXPECT_LE(intervalAsked, 3);
+}
+
+TEST(ServiceView, SendsStatusMessagesAndBoxesToTheSinkByTheirSeverity) {
+    RecordingSink sink;
+    ServiceView view(stdout, stderr, nullptr, &sink);
+    view.StatusMessageAdded("DNS msg ack received at: 12:00:00");
+    view.StatusMessageAdded("DNS Server has declined authorization.  Time: 12:00:00");
+    EXPECT_EQ(view.ShowMessageBox("You have not accepted the changes.\nContinue?", "Confirm",
+                                  kMbYesNo),
+              kIdNo);
+    ASSERT_EQ(sink.events.size(), 3u);
+    EXPECT_EQ(sink.events[0].first, EventKind::Information);
+    EXPECT_EQ(sink.events[1].first, EventKind::Warning);
+    EXPECT_EQ(sink.events[2],
+              std::make_pair(EventKind::Warning,
+                             std::string("Confirm: You have not accepted the changes.\nContinue?")));
+}
+
+TEST(WinInetTransport, AbandonedTransportContactsNoServerAgain) {
+    SocketLibrary sockets;
+    unsigned port = 0;
+    const SocketHandle listener = ListenOnLoopback(port);
+    WinInetTransport transport("127.0.0.1", port, port);
+    transport.Abandon();
+    std::string reply = "left over";
+    EXPECT_EQ(transport.HttpGetPage("/challenge.php", reply, false), kOperationCancelled);
+    EXPECT_TRUE(reply.empty());
+    EXPECT_EQ(AcceptWithin(listener, 200), kNoSocket);
+    CloseSocket(listener);
+}
+
+}  // namespace
+}  // namespace lumafort::test
