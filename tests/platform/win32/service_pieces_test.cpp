@@ -87,15 +87,16 @@ TEST(ServiceView, SendsStatusMessagesAndBoxesToTheSinkByTheirSeverity) {
     ServiceView view(stdout, stderr, nullptr, &sink);
     view.StatusMessageAdded("DNS msg ack received at: 12:00:00");
     view.StatusMessageAdded("DNS Server has declined authorization.  Time: 12:00:00");
-    EXPECT_EQ(view.ShowMessageBox("You have not accepted the changes.\nContinue?", "Confirm",
-                                  kMbYesNo),
-              kIdNo);
+    EXPECT_EQ(
+        view.ShowMessageBox("You have not accepted the changes.\nContinue?", "Confirm", kMbYesNo),
+        kIdNo);
     ASSERT_EQ(sink.events.size(), 3u);
     EXPECT_EQ(sink.events[0].first, EventKind::Information);
     EXPECT_EQ(sink.events[1].first, EventKind::Warning);
-    EXPECT_EQ(sink.events[2],
-              std::make_pair(EventKind::Warning,
-                             std::string("Confirm: You have not accepted the changes.\nContinue?")));
+    EXPECT_EQ(
+        sink.events[2],
+        std::make_pair(EventKind::Warning,
+                       std::string("Confirm: You have not accepted the changes.\nContinue?")));
 }
 
 TEST(WinInetTransport, AbandonedTransportContactsNoServerAgain) {

@@ -25,7 +25,7 @@ constexpr DWORD kStartWaitHintMs = 5000;
 // A stop reports STOPPED within this time. The update in progress is abandoned by closing its
 // WinInet handles; one that still does not return (a name lookup WinInet cannot cancel, or wine's
 // WinInet, which ignores the close) is left to the end of the process.
-constexpr DWORD kStopDeadlineMs = 1500;
+constexpr DWORD kStopDeadlineMs = 1000;
 constexpr DWORD kStopWaitHintMs = 2000;
 
 constexpr const char* kNotUnderManagerText =
@@ -53,8 +53,9 @@ void StopNow(ServiceContext& context) {
     if (::WaitForSingleObject(context.finished.get(), kStopDeadlineMs) == WAIT_OBJECT_0) {
         return;
     }
+    // The handler still answers the control; the dispatcher then returns, and the program ends
+    // without waiting for the body (see RunServiceDispatcher).
     context.status->Report(SERVICE_STOPPED);
-    ::ExitProcess(0);
 }
 
 bool IsResume(DWORD powerEvent) {
@@ -134,6 +135,11 @@ int RunServiceDispatcher(DnsdEnvironment& environment, WinInetTransport& transpo
                      "manager (error %lu)\n",
                      ::GetLastError());
         return kExitFailure;
+    }
+    // A body still inside an update that did not give up: the process ends around it.
+    if (::WaitForSingleObject(g_context.finished.get(), 0) != WAIT_OBJECT_0) {
+        std::fflush(nullptr);
+        ::ExitProcess(0);
     }
     return g_context.exitCode;
 }

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2 || arguments[0] != kPortsOption || comma == std::string::npos ||
         !ParsePort(arguments[1].substr(0, comma), port) ||
         !ParsePort(arguments[1].substr(comma + 1), altPort)) {
-        std::fprintf(stderr, "usage: lumafort-dnsd-test --ports PORT,ALT [lumafort-dnsd options]\n");
+        std::fprintf(stderr,
+                     "usage: lumafort-dnsd-test --ports PORT,ALT [lumafort-dnsd options]\n");
         return 64;
     }
     arguments.erase(arguments.begin(), arguments.begin() + 2);

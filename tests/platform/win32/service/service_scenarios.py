@@ -19,7 +19,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -36,7 +35,6 @@ SYSTEM_DLLS = {"advapi32.dll", "bcrypt.dll", "iphlpapi.dll", "kernel32.dll", "ms
                "snmpapi.dll", "wininet.dll", "ws2_32.dll"}
 EXIT_ALREADY_RUNNING = 3
 EXIT_USAGE = 64
-ERROR_SERVICE_DOES_NOT_EXIST = 1060
 WM_COMMAND = 0x111
 IDOK = 1
 
@@ -59,10 +57,10 @@ def windows_path(path):
 
 def server_ports():
     with open(os.path.join(ARGS.server_dir, "ports"), encoding="ascii") as ports:
-        found = [int(p) for p in re.findall(r"listening on \S+?:(\d+)", ports.read())]
-    if len(found) < 2:
+        found = [int(line.split()[-1]) for line in ports if line.startswith("listening on")]
+    if len(found) != 2:
         raise AssertionError("the update server fixture gave no ports")
-    return found[:2]
+    return found
 
 
 def server_log():
@@ -97,11 +95,16 @@ def remove_service():
 
 
 def timed_stop():
-    """Stops the service and returns the seconds from sending the stop until it shows STOPPED."""
-    start = time.monotonic()
-    wine("sc", "stop", SERVICE)
-    wait_until(lambda: service_state() == STOPPED, "the service to stop", timeout=WAIT_S)
-    return time.monotonic() - start
+    """Stops the service and returns the seconds from sending the stop control until the service
+    reported STOPPED, timed by the probe inside the wine session."""
+    probe = ProbeProcess(ARGS.wine_run, ARGS.probe)
+    try:
+        answer = probe.ask("stop-service", SERVICE)[0]
+    finally:
+        probe.close()
+    if answer[0] != "stopped":
+        raise AssertionError("the stop control failed: error " + answer[1])
+    return int(answer[1]) / 1000.0
 
 
 class StuckServer:
@@ -182,10 +185,10 @@ class ServiceTest(unittest.TestCase):
         seconds = timed_stop()
         print("stop while idle: %.2f s" % seconds, file=sys.stderr)
         self.assertLess(seconds, STOP_LIMIT_S)
+        self.assertEqual(service_state(), STOPPED)
         self.assertEqual(wine("sc", "delete", SERVICE).returncode, 0)
+        self.assertNotEqual(wine("sc", "query", SERVICE).returncode, 0)
         self.assertIsNone(service_state())
-        gone = wine("sc", "query", SERVICE)
-        self.assertIn(str(ERROR_SERVICE_DOES_NOT_EXIST), gone.stdout)
 
     def window_program_refuses(self):
         env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT="1", LUMAFORT_TEST_ALT_PORT="2")

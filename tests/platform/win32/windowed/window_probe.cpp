@@ -18,6 +18,9 @@
 //                             width and height; for a tray menu item "menu" and its access key
 //   version FILE              the version block of a program file: file and product version,
 //                             then name and value of each string
+//   stop-service NAME         sends a service the stop control and waits, up to a minute, until
+//                             it reports STOPPED: "stopped" and the milliseconds from the control
+//                             being sent, or "error" and the error number
 //   frames-by-wine            wine draws the windows' frames and title bars itself, as Windows
 //                             does, rather than leaving them to an X window manager
 // Run as "window-probe.exe record-url FILE URL" it is the test prefix's http handler: it appends
@@ -306,6 +309,34 @@ void PrintVersion(const std::string& file) {
     }
 }
 
+// Times a stop from in here: starting sc.exe twice under wine takes longer than the stop itself.
+void StopService(const std::string& name) {
+    constexpr ULONGLONG kStopWaitMs = 60'000;
+    constexpr DWORD kPollMs = 10;
+    const SC_HANDLE manager = ::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    const SC_HANDLE service =
+        manager != nullptr
+            ? ::OpenServiceA(manager, name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS)
+            : nullptr;
+    SERVICE_STATUS status{};
+    const ULONGLONG start = ::GetTickCount64();
+    if (service == nullptr || !::ControlService(service, SERVICE_CONTROL_STOP, &status)) {
+        std::printf("error\t%lu\n", ::GetLastError());
+    } else {
+        while (::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED &&
+               ::GetTickCount64() - start < kStopWaitMs) {
+            ::Sleep(kPollMs);
+        }
+        std::printf("stopped\t%llu\n", ::GetTickCount64() - start);
+    }
+    if (service != nullptr) {
+        ::CloseServiceHandle(service);
+    }
+    if (manager != nullptr) {
+        ::CloseServiceHandle(manager);
+    }
+}
+
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -346,6 +377,8 @@ void Run(const std::vector<std::string>& words) {
         PrintElement(words[1]);
     } else if (command == "version" && words.size() == 2) {
         PrintVersion(words[1]);
+    } else if (command == "stop-service" && words.size() == 2) {
+        StopService(words[1]);
     } else if (command == "frames-by-wine") {
         FramesByWine();
     } else {
