@@ -10,6 +10,7 @@ Every wait is a bound on a condition, never a fixed pause.
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -145,10 +146,10 @@ class Probe(ProbeProcess):
 class Program:
     """One started lumafort-dns-test.exe."""
 
-    def __init__(self, *parameters):
+    def __init__(self, *parameters, environment=None):
         ports = read_server_ports()
         env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT=str(ports[0]),
-                   LUMAFORT_TEST_ALT_PORT=str(ports[1]))
+                   LUMAFORT_TEST_ALT_PORT=str(ports[1]), **(environment or {}))
         self.output = tempfile.TemporaryFile()
         self.process = subprocess.Popen([ARGS.wine_run, ARGS.program, *parameters], env=env,
                                         stdout=self.output, stderr=subprocess.STDOUT)
@@ -632,9 +633,9 @@ class NetworkEvents(Scenario):
     def updates(self):
         return server_log().count("GET /auth.php?u=%s&" % HOST)
 
-    def start(self):
+    def start(self, environment=None):
         before = self.updates()
-        type(self).program = Program("/h")
+        type(self).program = Program("/h", environment=environment)
         wait_until(lambda: self.updates() == before + 1, "the start-up update", self.describe)
         wait_until(lambda: "DNS msg ack received at: " in self.status_text(),
                    "the start-up acknowledgement", self.describe)
@@ -672,6 +673,27 @@ class NetworkEvents(Scenario):
         self.start()
         self.probe.post(self.main_window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0)
         self.expect_update(self.RESUMED, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC)
+
+    def test_3_clock_set_past_the_due_time(self):
+        """The clock set forward past the due time: told of it, the program updates before it
+        answers, without waiting for the countdown's next tick. Its wall clock is libfaketime's,
+        moved by a file; its elapsed-time clock stays the system's."""
+        library = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+        if not library:
+            self.skipTest("libfaketime is not installed (scripts/setup installs it)")
+        offset = os.path.join(ARGS.work, "clock-offset")
+        with open(offset, "w", encoding="ascii") as clock:
+            clock.write("+0\n")
+        self.start({"LD_PRELOAD": library[0], "FAKETIME_TIMESTAMP_FILE": offset,
+                     "FAKETIME_NO_CACHE": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"})
+        before = self.updates()
+        # Past the 15 minutes of the stored interval.
+        with open(offset, "w", encoding="ascii") as clock:
+            clock.write("+20m\n")
+        self.probe.send(self.main_window(), WM_TIMECHANGE)
+        self.assertEqual(self.updates(), before + 1, "the update ran inside the message")
+        wait_until(lambda: self.logged_messages()[-1].startswith("Hostname %s has been " % HOST),
+                   "the registration line", lambda: "logged %r" % self.logged_messages())
 
 
 class BrokenSettings(Scenario):
@@ -889,6 +911,7 @@ def main():
     ARGS, rest = parse_arguments()
     os.makedirs(ARGS.screenshots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="lumafort-windowed-")
+    ARGS.work = work
     ARGS.url_record = os.path.join(work, "opened-urls")
     display = VirtualDisplay()
     probe = Probe()
