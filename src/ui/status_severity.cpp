@@ -7,13 +7,10 @@ namespace lumafort {
 namespace {
 
 constexpr std::string_view kFailureBeginnings[] = {
-    "Error occurred while sending",
-    "DNS Server reported an error",
-    "DNS Server has declined",
-    "DNS Server returned an unrecognized",
-    "Settings could not be saved",
-    "Failed to initialize",
-    "FAILED",
+    "Error occurred while sending",     "DNS Server reported an error",
+    "DNS Server has declined",          "DNS Server returned an unrecognized",
+    "Settings could not be saved",      "Failed to initialize",
+    "Cannot watch for network changes", "FAILED",
 };
 
 }  // namespace

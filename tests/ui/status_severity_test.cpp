@@ -29,6 +29,7 @@ constexpr Case kCases[] = {
     {"DNS Server has declined authorization.  Time: 12:00:00", true},
     {"DNS Server returned an unrecognized response.  Time: 12:00:00", true},
     {"Settings could not be saved to registry (error 5).", true},
+    {"Cannot watch for network changes (error 50); updates come on the interval only.", true},
     {"FAILED: Failed to initialize DNS ping application.", true},
     // Only the beginning counts: a host's registration line may say anything.
     {"home.example registered; no Error occurred while sending", false},

@@ -6,8 +6,8 @@
 
 #include "app/event_boundary.h"
 #include "platform/linux/daemon/dnsd_options.h"
+#include "platform/win32/address_change_watch.h"
 #include "platform/win32/gdi_handles.h"
-#include "platform/win32/service/address_change_watch.h"
 #include "platform/win32/service/service_view.h"
 #include "platform/win32/service_marker.h"
 #include "ui/main_app_form.h"
@@ -87,7 +87,11 @@ int ServiceBody::Run(const std::function<void()>& started) {
     if (view.EndRequested() || view.ErrorBoxesShown() != 0) {
         return kExitFailure;
     }
-    const AddressChangeWatch watch([this] { loop_.Post(ServiceRequest::NetworkChange); });
+    AddressChangeWatch watch;
+    if (const DWORD error = watch.Start([this] { loop_.Post(ServiceRequest::NetworkChange); });
+        error != NO_ERROR) {
+        form.NetworkWatchFailed(error);
+    }
     bool stopped = false;
     ServiceLoop::Handlers handlers;
     handlers.timer = [&](WindowTimer timer) {

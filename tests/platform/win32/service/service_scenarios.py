@@ -32,7 +32,7 @@ PASSWORD = "correct-horse-battery"
 STOP_LIMIT_S = 2.0
 MAX_PROGRAM_BYTES = 1024 * 1024
 SYSTEM_DLLS = {"advapi32.dll", "bcrypt.dll", "iphlpapi.dll", "kernel32.dll", "msvcrt.dll",
-               "snmpapi.dll", "wininet.dll", "ws2_32.dll"}
+               "snmpapi.dll", "user32.dll", "wininet.dll", "ws2_32.dll"}
 EXIT_ALREADY_RUNNING = 3
 EXIT_USAGE = 64
 WM_COMMAND = 0x111
