@@ -216,4 +216,10 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
     return error;
 }
 
+const char* SettingsSaveAdvice(const Registry& registry, std::uint32_t error) {
+    return error == kRegistryAccessDenied && registry.Scope() == RegistryScope::Machine
+               ? kSettingsNeedAdministratorText
+               : nullptr;
+}
+
 }  // namespace lumafort
