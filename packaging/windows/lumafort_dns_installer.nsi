@@ -82,6 +82,7 @@ FunctionEnd
 
 Section "Install"
     Call EndRunningProgram
+    Call MoveProgramInUseAside
     SetOutPath "$INSTDIR"
     File "/oname=${PROGRAM_NAME}" "${PROGRAM}"
     WriteUninstaller "$INSTDIR\${UNINSTALLER_NAME}"
@@ -120,6 +121,7 @@ Section "Uninstall"
     DeleteRegValue HKLM "${LUMAFORT_RUN_KEY}" "${PRODUCT_NAME}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     Delete /REBOOTOK "$INSTDIR\${PROGRAM_NAME}"
+    Delete /REBOOTOK "$INSTDIR\${PROGRAM_NAME}.old"
     Delete "$INSTDIR\${UNINSTALLER_NAME}"
     RMDir /REBOOTOK "$INSTDIR"
 SectionEnd

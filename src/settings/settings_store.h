@@ -17,8 +17,8 @@ inline constexpr const char* kSettingsNotPresentText =
     "Registry values were not present, using defaults.";
 inline constexpr const char* kSettingsSavedText = "Settings successfully saved to registry.";
 inline constexpr const char* kSettingsNeedAdministratorText =
-    "Settings for this machine can be stored only by an administrator: run the program once as "
-    "administrator, or reinstall it.";
+    "Settings for this machine can be stored only by an administrator: exit the program and run "
+    "it once as administrator, or reinstall it.";
 
 // What a load found, as the settings in force then hold it: the placeholder host name when none
 // is stored, DefaultPassword when no password can be decrypted, one step for a stored interval

@@ -166,8 +166,8 @@ TEST_F(SettingsLoadSave, ASaveThatCannotOpenTheKeySaysSoAndTakesNothingOver) {
         std::vector<std::string> lines;
     };
     const std::string advice =
-        "Settings for this machine can be stored only by an administrator: run the program once "
-        "as administrator, or reinstall it.";
+        "Settings for this machine can be stored only by an administrator: exit the program and "
+        "run it once as administrator, or reinstall it.";
     const Case cases[] = {
         {RegistryScope::Machine,
          kRegistryAccessDenied,
