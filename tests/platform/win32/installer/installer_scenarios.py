@@ -283,6 +283,12 @@ class UsersCanStoreSwitch(unittest.TestCase, SettingsKeyChecks):
     def test_3_an_unknown_value_is_refused(self):
         self.assertEqual(install("/S", "/RUNAT=none", "/USERSCANSTORE=yes"), 2)
         self.assert_settings_key(USERS_STORE)
+        # The program's own step refuses other words with ERROR_INVALID_PARAMETER.
+        for words in (["everyone"], [], ["users", "administrators"]):
+            step = subprocess.run([ARGS.wine_run, windows_program_path(),
+                                   "--prepare-settings-key", *words], timeout=WAIT_S)
+            self.assertEqual(step.returncode, 87, words)
+        self.assert_settings_key(USERS_STORE)
 
     def test_4_uninstall(self):
         uninstall_as_add_remove_programs_does()
