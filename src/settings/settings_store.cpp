@@ -226,7 +226,6 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
     return error;
 }
 
-<<<<<<< HEAD
 std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on) {
     const std::vector<RegistryWrite> batch = {{name, RegistryType::Dword, DwordBytes(on ? 1 : 0)}};
     std::size_t failed = batch.size();
@@ -235,12 +234,12 @@ std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on)
         throw FailedToSetData(name);
     }
     return error;
-=======
+}
+
 const char* SettingsSaveAdvice(const Registry& registry, std::uint32_t error) {
     return error == kRegistryAccessDenied && registry.Scope() == RegistryScope::Machine
                ? kSettingsNeedAdministratorText
                : nullptr;
->>>>>>> uac-settings-key
 }
 
 }  // namespace lumafort
