@@ -1,7 +1,8 @@
 ; The Windows installer of lumafort-dns.exe: the program in Program Files for every user of the
-; machine, a Start-menu shortcut, the log-on start of startup_page.nsh and an uninstaller that
-; Add/Remove Programs lists. The uninstaller keeps the stored settings (HKLM\SOFTWARE\Lumafort,
-; in the 32-bit registry view), so that a new installation finds them again.
+; machine, a Start-menu shortcut, the log-on start of startup_page.nsh, the settings key of
+; settings_key.nsh and an uninstaller that Add/Remove Programs lists. The uninstaller keeps the
+; stored settings (HKLM\SOFTWARE\Lumafort, in the 32-bit registry view), so that a new
+; installation finds them again.
 ;
 ; The build passes: PRODUCT_NAME (the program's title), PUBLISHER, VERSION (major.minor.patch),
 ; PROGRAM (the built lumafort-dns.exe), ICON and OUTFILE.
@@ -23,6 +24,7 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include "${__FILEDIR__}\end_running_program.nsh"
 !include "${__FILEDIR__}\startup_page.nsh"
+!include "${__FILEDIR__}\settings_key.nsh"
 
 Name "${PRODUCT_NAME}"
 BrandingText "${PRODUCT_NAME} ${VERSION}"
@@ -74,16 +76,21 @@ Function .onInit
     !insertmacro LUMAFORT_REQUIRE_ADMINISTRATOR
     SetShellVarContext all
     Call ReadRunAtSwitch
+    Call CheckRunAtUser
+    Call ReadUsersCanStoreSwitch
 FunctionEnd
 
 Section "Install"
     Call EndRunningProgram
+    Call MoveProgramInUseAside
     SetOutPath "$INSTDIR"
     File "/oname=${PROGRAM_NAME}" "${PROGRAM}"
     WriteUninstaller "$INSTDIR\${UNINSTALLER_NAME}"
     CreateShortcut "${SHORTCUT}" "$INSTDIR\${PROGRAM_NAME}" "" "$INSTDIR\${PROGRAM_NAME}" 0
     Call WriteRunEntry
     Call WriteUninstallRegistration
+    ; Last: should it fail, what is installed can still be uninstalled.
+    Call PrepareSettingsKey
 SectionEnd
 
 Function WriteUninstallRegistration
@@ -114,6 +121,7 @@ Section "Uninstall"
     DeleteRegValue HKLM "${LUMAFORT_RUN_KEY}" "${PRODUCT_NAME}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     Delete /REBOOTOK "$INSTDIR\${PROGRAM_NAME}"
+    Delete /REBOOTOK "$INSTDIR\${PROGRAM_NAME}.old"
     Delete "$INSTDIR\${UNINSTALLER_NAME}"
     RMDir /REBOOTOK "$INSTDIR"
 SectionEnd

@@ -5,10 +5,14 @@
 
 !define LUMAFORT_RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
+!define LUMAFORT_OTHER_ACCOUNT_TEXT "This installer runs with another account's rights than \
+yours, so it cannot start the program when you alone log on."
+
 !define LUMAFORT_STARTUP_TEXT "${PRODUCT_NAME} keeps your host name up to date while it runs. \
 Started at log-on, it runs hidden, with only its icon in the notification area."
 
 Var RunAt
+Var RunAtUserPossible
 Var RunAtUserButton
 Var RunAtMachineButton
 Var RunAtNoneButton
@@ -49,6 +53,11 @@ Function StartupPageShow
     Pop $RunAtMachineButton
     ${NSD_CreateRadioButton} 10u 80u -10u 12u "Do &not start it at log-on"
     Pop $RunAtNoneButton
+    ${If} $RunAtUserPossible != "1"
+        ${NSD_CreateLabel} 0 100u 100% 24u "${LUMAFORT_OTHER_ACCOUNT_TEXT}"
+        Pop $0
+        EnableWindow $RunAtUserButton 0
+    ${EndIf}
     ${If} $RunAt == "machine"
         ${NSD_Check} $RunAtMachineButton
     ${ElseIf} $RunAt == "none"
@@ -80,5 +89,43 @@ Function WriteRunEntry
         WriteRegStr HKCU "${LUMAFORT_RUN_KEY}" "${PRODUCT_NAME}" '"$INSTDIR\${PROGRAM_NAME}" /h'
     ${ElseIf} $RunAt == "machine"
         WriteRegStr HKLM "${LUMAFORT_RUN_KEY}" "${PRODUCT_NAME}" '"$INSTDIR\${PROGRAM_NAME}" /h'
+    ${EndIf}
+FunctionEnd
+
+; Over-the-shoulder elevation: a standard user who installs with an administrator's password runs
+; this installer as that administrator, whose HKCU is not the user's; nor has a deployment run as
+; SYSTEM a user at all. A Run value "for me" would then start the program for the wrong account.
+; $RunAtUserPossible is "1" when the installer's account is the one logged on to this session, or
+; when the session's user cannot be told (then as before); otherwise "0", and the choice for the
+; installing user is refused when asked for by /RUNAT=user and replaced by "none" when it was
+; only the default.
+!define LUMAFORT_WTS_CURRENT_SESSION -1
+!define LUMAFORT_WTS_USER_NAME 5
+
+Function CheckRunAtUser
+    StrCpy $RunAtUserPossible "1"
+    System::Call 'wtsapi32::WTSQuerySessionInformationW(p 0, i ${LUMAFORT_WTS_CURRENT_SESSION}, \
+i ${LUMAFORT_WTS_USER_NAME}, *p .r1, *i .r2) i .r0'
+    ${If} $0 <> 0
+        System::Call 'kernel32::lstrcpynW(w .r3, p r1, i ${NSIS_MAX_STRLEN})'
+        System::Call 'wtsapi32::WTSFreeMemory(p r1)'
+        System::Call 'advapi32::GetUserNameW(w .r4, *i ${NSIS_MAX_STRLEN}) i .r0'
+        ; LogicLib's == ignores case, as Windows does with account names.
+        ${If} $0 <> 0
+        ${AndIf} $3 != $4
+            StrCpy $RunAtUserPossible "0"
+        ${EndIf}
+    ${EndIf}
+    ${If} $RunAtUserPossible != "1"
+    ${AndIf} $RunAt == "user"
+        ${GetParameters} $0
+        ClearErrors
+        ${GetOptions} $0 "/RUNAT=" $1
+        ${IfNot} ${Errors}
+            MessageBox MB_ICONSTOP "/RUNAT=user: ${LUMAFORT_OTHER_ACCOUNT_TEXT}" /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+        StrCpy $RunAt "none"
     ${EndIf}
 FunctionEnd

@@ -38,10 +38,16 @@ struct RegistryValue {
     bool operator==(const RegistryValue&) const = default;
 };
 
+// Only what the settings use: KEY_ALL_ACCESS would also ask for WRITE_DAC, WRITE_OWNER and
+// DELETE, which a key's ACL can refuse to a user whom it lets write values.
 enum class RegistryAccess {
     Read,       // KEY_READ
-    AllAccess,  // KEY_ALL_ACCESS (0xF003F)
+    ReadWrite,  // KEY_READ | KEY_WRITE
 };
+
+// Whose store it is: the user's own (a file in the home folder), or the machine's, which the
+// operating system may keep writable for administrators only (the Windows registry).
+enum class RegistryScope { User, Machine };
 
 // Orders key and value names without regard to ASCII case, as the Windows registry does.
 struct RegistryNameLess {
@@ -99,7 +105,10 @@ class Registry {
     virtual std::unique_ptr<RegistryKey> OpenKey(const std::string& path, RegistryAccess access,
                                                  std::uint32_t& error) = 0;
 
-    // Opens the key for all access, creating it (and its parents) when absent.
+    // The store's scope; a store of one user's own unless an implementation says otherwise.
+    virtual RegistryScope Scope() const { return RegistryScope::User; }
+
+    // Opens the key for reading and writing, creating it (and its parents) when absent.
     virtual std::unique_ptr<RegistryKey> CreateKey(const std::string& path,
                                                    std::uint32_t& error) = 0;
 

@@ -236,4 +236,10 @@ std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on)
     return error;
 }
 
+const char* SettingsSaveAdvice(const Registry& registry, std::uint32_t error) {
+    return error == kRegistryAccessDenied && registry.Scope() == RegistryScope::Machine
+               ? kSettingsNeedAdministratorText
+               : nullptr;
+}
+
 }  // namespace lumafort

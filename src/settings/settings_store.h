@@ -16,6 +16,9 @@ inline constexpr const char* kSettingsLoadedText = "Settings successfully loaded
 inline constexpr const char* kSettingsNotPresentText =
     "Registry values were not present, using defaults.";
 inline constexpr const char* kSettingsSavedText = "Settings successfully saved to registry.";
+inline constexpr const char* kSettingsNeedAdministratorText =
+    "Settings for this machine can be stored only by an administrator: exit the program and run "
+    "it once as administrator, or reinstall it.";
 
 // What a load found, as the settings in force then hold it: the placeholder host name when none
 // is stored, DefaultPassword when no password can be decrypted, one step for a stored interval
@@ -53,5 +56,11 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
 // record itself is left as it is. Returns kRegistrySuccess or the registry's error number; throws
 // SettingsError when the value cannot be written.
 std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on);
+
+// The status line that tells the user what to do after a save that the store refused with
+// `error`, or null when there is nothing the user can do but read the error. Only a machine-wide
+// store refuses an ordinary user by design; a user's own settings file that is not writable is a
+// fault of that folder, which no administrator fixes.
+const char* SettingsSaveAdvice(const Registry& registry, std::uint32_t error);
 
 }  // namespace lumafort

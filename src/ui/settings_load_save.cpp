@@ -71,6 +71,9 @@ void TMainAppForm::Action_SaveSettings() {
         std::snprintf(text, sizeof text, "Settings could not be saved to registry (error %u).",
                       static_cast<unsigned>(error));
         AddStatusMessage(text);
+        if (const char* advice = SettingsSaveAdvice(registry_, error)) {
+            AddStatusMessage(advice);
+        }
         Action_Changed();
         return;
     }

@@ -13,7 +13,7 @@ TEST(MemoryRegistry, OpensStoredKeysOnlyAndMatchesNamesWithoutCase) {
     EXPECT_EQ(error, kRegistryNotFound);
 
     registry.Put("SOFTWARE\\A", "Name", RegistryType::Dword, {1, 0, 0, 0});
-    auto key = registry.OpenKey("software\\a", RegistryAccess::AllAccess, error);
+    auto key = registry.OpenKey("software\\a", RegistryAccess::ReadWrite, error);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(registry.openKeyCount, 1);
     RegistryValue value;

@@ -24,6 +24,8 @@ class MemoryRegistry : public Registry {
     std::uint32_t createError = kRegistrySuccess;
     std::map<std::string, std::uint32_t, RegistryNameLess> queryErrors;
     std::map<std::string, std::uint32_t, RegistryNameLess> setErrors;
+    // Whose store it plays: the machine's, as the Windows registry, unless a test says otherwise.
+    RegistryScope scope = RegistryScope::Machine;
 
     // What happened: accesses asked for by OpenKey, names written in order, keys now open.
     std::vector<RegistryAccess> openAccesses;
@@ -34,6 +36,8 @@ class MemoryRegistry : public Registry {
              std::vector<std::uint8_t> data) {
         keys[path][name] = RegistryValue{type, std::move(data)};
     }
+
+    RegistryScope Scope() const override { return scope; }
 
     std::unique_ptr<RegistryKey> OpenKey(const std::string& path, RegistryAccess access,
                                          std::uint32_t& error) override {

@@ -157,16 +157,51 @@ TEST_F(SettingsLoadSave, ShowUpdateIntervalRoundsDownToWholeSteps) {
 }
 
 // A save that stores nothing takes nothing over and leaves the edits pending, so that Accept
-// can be pressed again and leaving asks first.
+// can be pressed again and leaving asks first. Only the machine's store refused with access
+// denied, as HKEY_LOCAL_MACHINE refuses an ordinary user, says what to do about it.
 TEST_F(SettingsLoadSave, ASaveThatCannotOpenTheKeySaysSoAndTakesNothingOver) {
-    Start();
-    registry.createError = kRegistryAccessDenied;
-    form.EditTextChanged(EditField::Username, "home.nodara.example");
-    form.Action_AcceptChanges();
-    EXPECT_EQ(Messages().back(), "Settings could not be saved to registry (error 5).");
-    EXPECT_EQ(form.Settings().Hostname, "vlgtkiu");
-    EXPECT_TRUE(form.UnacceptedChanges());
-    EXPECT_TRUE(view.enabled[ImageButton::Accept]);
+    struct Case {
+        RegistryScope scope;
+        std::uint32_t error;
+        std::vector<std::string> lines;
+    };
+    const std::string advice =
+        "Settings for this machine can be stored only by an administrator: exit the program and "
+        "run it once as administrator, or reinstall it.";
+    const Case cases[] = {
+        {RegistryScope::Machine,
+         kRegistryAccessDenied,
+         {"Settings could not be saved to registry (error 5).", advice}},
+        {RegistryScope::User,
+         kRegistryAccessDenied,
+         {"Settings could not be saved to registry (error 5)."}},
+        {RegistryScope::Machine,
+         kRegistryDiskFull,
+         {"Settings could not be saved to registry (error 112)."}},
+    };
+    for (const Case& c : cases) {
+        registry.keys.clear();
+        registry.createError = kRegistrySuccess;
+        StoreSettings("old.nodara.example", "old secret");
+        const MemoryRegistry::Values before = Stored();
+        const std::size_t writes = registry.writtenNames.size();
+        registry.scope = c.scope;
+        registry.createError = c.error;
+        form.EditTextChanged(EditField::Username, "home.nodara.example");
+        form.EditTextChanged(EditField::Password, "new secret");
+        const std::size_t logged = Messages().size();
+        form.Action_AcceptChanges();
+        const std::vector<std::string> messages = Messages();
+        const std::vector<std::string> added(messages.begin() + logged, messages.end());
+        EXPECT_EQ(added, c.lines) << c.error;
+        EXPECT_EQ(form.Settings().Hostname, "old.nodara.example");
+        EXPECT_EQ(form.Settings().Password, "old secret");
+        EXPECT_EQ(form.FieldText(EditField::Username), "home.nodara.example");
+        EXPECT_TRUE(form.UnacceptedChanges());
+        EXPECT_TRUE(view.enabled[ImageButton::Accept]);
+        EXPECT_EQ(registry.writtenNames.size(), writes);
+        EXPECT_EQ(Stored(), before);
+    }
 }
 
 TEST_F(SettingsLoadSave, ASaveThatFailsPartWayTakesNothingOverAndKeepsTheOldStore) {

@@ -63,7 +63,7 @@ class FileRegistry::Key : public RegistryKey {
 
     std::uint32_t SetValue(const std::string& name, RegistryType type,
                            const std::vector<std::uint8_t>& data) override {
-        if (access_ != RegistryAccess::AllAccess) {
+        if (access_ != RegistryAccess::ReadWrite) {
             return kRegistryAccessDenied;
         }
         if (!IsWritableRegistryName(name)) {
@@ -122,7 +122,7 @@ std::unique_ptr<RegistryKey> FileRegistry::CreateKey(const std::string& path,
             return kRegistrySuccess;
         });
     }
-    return error == kRegistrySuccess ? std::make_unique<Key>(*this, path, RegistryAccess::AllAccess)
+    return error == kRegistrySuccess ? std::make_unique<Key>(*this, path, RegistryAccess::ReadWrite)
                                      : nullptr;
 }
 

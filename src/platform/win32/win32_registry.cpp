@@ -72,8 +72,13 @@ class Win32Key : public RegistryKey {
 // registry's 32-bit view; a 64-bit build uses that same view so that stored settings carry over.
 constexpr REGSAM kSettingsView = KEY_WOW64_32KEY;
 
+// No more than values are read and written with: the installer's ACL lets ordinary users write
+// values of the settings key, but not change its ACL, its owner or delete it, so asking for
+// KEY_ALL_ACCESS would be refused to them.
+constexpr REGSAM kReadWriteSam = KEY_READ | KEY_WRITE;
+
 REGSAM SamOf(RegistryAccess access) {
-    return (access == RegistryAccess::AllAccess ? KEY_ALL_ACCESS : KEY_READ) | kSettingsView;
+    return (access == RegistryAccess::ReadWrite ? kReadWriteSam : KEY_READ) | kSettingsView;
 }
 
 std::unique_ptr<RegistryKey> Opened(LONG result, HKEY key, std::uint32_t& error) {
@@ -82,6 +87,10 @@ std::unique_ptr<RegistryKey> Opened(LONG result, HKEY key, std::uint32_t& error)
 }
 
 }  // namespace
+
+RegistryScope Win32Registry::Scope() const {
+    return RegistryScope::Machine;
+}
 
 std::unique_ptr<RegistryKey> Win32Registry::OpenKey(const std::string& path, RegistryAccess access,
                                                     std::uint32_t& error) {
@@ -103,7 +112,7 @@ std::unique_ptr<RegistryKey> Win32Registry::CreateKey(const std::string& path,
     HKEY key = nullptr;
     const LONG result =
         ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                          KEY_ALL_ACCESS | kSettingsView, nullptr, &key, nullptr);
+                          SamOf(RegistryAccess::ReadWrite), nullptr, &key, nullptr);
     return Opened(result, key, error);
 }
 

@@ -17,6 +17,8 @@ namespace lumafort {
 // password, or a new "Password" under the old "Key", which then decrypts to another password).
 class Win32Registry : public Registry {
   public:
+    // HKEY_LOCAL_MACHINE, which only administrators may write unless the key's ACL says more.
+    RegistryScope Scope() const override;
     std::unique_ptr<RegistryKey> OpenKey(const std::string& path, RegistryAccess access,
                                          std::uint32_t& error) override;
     std::unique_ptr<RegistryKey> CreateKey(const std::string& path, std::uint32_t& error) override;

@@ -117,7 +117,7 @@ TEST_F(FileRegistryTest, StoresEachTypeAndReadsItBackInANewInstance) {
 
 TEST_F(FileRegistryTest, OpensOnlyExistingKeys) {
     std::uint32_t error = kRegistrySuccess;
-    EXPECT_EQ(registry.OpenKey(kKeyPath, RegistryAccess::AllAccess, error), nullptr);
+    EXPECT_EQ(registry.OpenKey(kKeyPath, RegistryAccess::ReadWrite, error), nullptr);
     EXPECT_EQ(error, kRegistryNotFound);
     EXPECT_FALSE(fs::exists(file));
 
@@ -201,7 +201,7 @@ TEST_F(FileRegistryTest, DamagedFileIsReportedAndNeverOverwritten) {
     };
     std::uint32_t error = kRegistrySuccess;
     RegistryValue value;
-    expectDamaged([&] { registry.OpenKey(kKeyPath, RegistryAccess::AllAccess, error); });
+    expectDamaged([&] { registry.OpenKey(kKeyPath, RegistryAccess::ReadWrite, error); });
     expectDamaged([&] { registry.CreateKey(kKeyPath, error); });
     expectDamaged([&] { registry.CreateKey("SOFTWARE\\Other", error); });
     expectDamaged([&] { key->QueryValue("UseAltPort", value); });

@@ -87,7 +87,7 @@ TEST_F(Win32RegistryTest, KeepsSettingsInThe32BitView) {
 
 TEST_F(Win32RegistryTest, ReportsMissingKeysAndValuesAndStoredTypes) {
     std::uint32_t error = 0;
-    EXPECT_EQ(registry.OpenKey(testPath, RegistryAccess::AllAccess, error), nullptr);
+    EXPECT_EQ(registry.OpenKey(testPath, RegistryAccess::ReadWrite, error), nullptr);
     EXPECT_EQ(error, kRegistryNotFound);
 
     HKEY raw = nullptr;
@@ -100,7 +100,7 @@ TEST_F(Win32RegistryTest, ReportsMissingKeysAndValuesAndStoredTypes) {
     ::RegSetValueExA(raw, "Long", 0, REG_BINARY, std::vector<BYTE>(5000, 9).data(), 5000);
     ::RegCloseKey(raw);
 
-    auto key = registry.OpenKey(testPath, RegistryAccess::AllAccess, error);
+    auto key = registry.OpenKey(testPath, RegistryAccess::ReadWrite, error);
     ASSERT_NE(key, nullptr);
     RegistryValue value;
     EXPECT_EQ(key->QueryValue("Password", value), kRegistryNotFound);

@@ -4,7 +4,8 @@
 Silent installs with each log-on choice, read back from wine's file system and its real registry
 (reg.exe); the installed program started hidden, then the silent uninstaller as Add/Remove
 Programs runs it (its QuietUninstallString): the program must end cleanly, everything installed
-must go, and the stored settings must stay. The log-on page is gone through as with the keyboard,
+must go, and the stored settings must stay. The settings key's ACL is read back as wine stores
+it (wine enforces no ACL, but keeps and returns what was set). The log-on page is gone through as with the keyboard,
 by the window messages the keys make. Every wait is a bound on a condition.
 """
 
@@ -32,6 +33,20 @@ WM_COMMAND = 0x111
 WM_SYSCHAR = 0x106
 ALT_DOWN = 1 << 29  # a character's context code: typed with Alt held
 IDOK = 1  # the wizard's default button: Next, Install, Close
+SETTINGS_PATH = r"SOFTWARE\Lumafort\Dynamic DNS Service"
+SETTINGS_PARENT = r"SOFTWARE\Lumafort"
+SYSTEM_SID = "S-1-5-18"
+ADMINISTRATORS_SID = "S-1-5-32-544"
+USERS_SID = "S-1-5-32-545"
+ACCESS_ALLOWED = 0
+CONTAINER_INHERIT = 0x2  # the ACE applies to the key and its subkeys
+INHERIT_ONLY = 0x8
+KEY_ALL_ACCESS = 0xF003F
+KEY_READ = 0x20019
+USERS_STORE = KEY_READ | 0x2 | 0x4  # and KEY_SET_VALUE, KEY_CREATE_SUB_KEY
+# Any right to change a key: set value, create subkey, create link, DELETE, WRITE_DAC,
+# WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE.
+ANY_WRITE = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000
 
 
 
@@ -131,9 +146,47 @@ class Probe(ProbeProcess):
     def has_tray_icon(self, handle):
         return self.ask("tray", handle)[0][0] == "1"
 
+    def aces(self, view, path):
+        """The key's DACL as (type, flags, mask, SID) tuples; None without the key."""
+        answer = self.ask("security", view, path)
+        if not answer:
+            return None
+        return [(int(f[1]), int(f[2]), int(f[3], 16), f[4]) for f in answer if f[0] == "ace"]
+
+    def sddl(self, view, path):
+        return [f[1] for f in self.ask("security", view, path) if f[0] == "sddl"]
 
 
-class SilentInstallForTheUser(unittest.TestCase):
+def settings_key_aces():
+    probe = Probe()
+    try:
+        return (probe.aces("32", SETTINGS_PATH), probe.aces("64", SETTINGS_PATH),
+                probe.aces("32", SETTINGS_PARENT))
+    finally:
+        probe.close()
+
+
+def settings_key_dacl(users_access):
+    """The ACL the installer gives the settings key, with the Users' access given."""
+    return [(ACCESS_ALLOWED, CONTAINER_INHERIT, KEY_ALL_ACCESS, SYSTEM_SID),
+            (ACCESS_ALLOWED, CONTAINER_INHERIT, KEY_ALL_ACCESS, ADMINISTRATORS_SID),
+            (ACCESS_ALLOWED, CONTAINER_INHERIT, users_access, USERS_SID)]
+
+
+class SettingsKeyChecks:
+    """What every installation leaves on the settings key and above it."""
+
+    def assert_settings_key(self, users_access):
+        key, key_64, parent = settings_key_aces()
+        self.assertEqual(key, settings_key_dacl(users_access))
+        self.assertIsNone(key_64, "the key belongs in the 32-bit view only")
+        # Nothing above the key lets Users change anything.
+        self.assertEqual([ace for ace in parent if ace[3] == USERS_SID and ace[2] & ANY_WRITE],
+                         [])
+
+
+
+class SilentInstallForTheUser(unittest.TestCase, SettingsKeyChecks):
     """/S /RUNAT=user, the installed program started, then the silent uninstaller."""
 
     @classmethod
@@ -155,6 +208,12 @@ class SilentInstallForTheUser(unittest.TestCase):
             target = link.read()
         self.assertTrue(windows_program_path().encode("utf-16-le") in target
                         or windows_program_path().encode("latin-1") in target, target)
+
+    def test_2b_every_user_may_store_settings(self):
+        self.assert_settings_key(USERS_STORE)
+        # Preparing the key keeps what it held.
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW),
+                         {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
 
     def test_3_starts_hidden_when_the_user_logs_on(self):
         self.assertEqual(run_value("HKCU"), ("REG_SZ", '"%s" /h' % windows_program_path()))
@@ -202,6 +261,38 @@ class SilentInstallForTheUser(unittest.TestCase):
         self.assertIsNone(registry_values(uninstall_key()))
         self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW),
                          {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
+        self.assert_settings_key(USERS_STORE)
+
+
+class UsersCanStoreSwitch(unittest.TestCase, SettingsKeyChecks):
+    """/USERSCANSTORE=0 keeps storing to administrators; installing again without it gives it
+    back to every user; another value is refused."""
+
+    @classmethod
+    def setUpClass(cls):
+        forget_earlier_runs()
+
+    def test_1_administrators_only(self):
+        self.assertEqual(install("/S", "/RUNAT=none", "/USERSCANSTORE=0"), 0)
+        self.assert_settings_key(KEY_READ)
+
+    def test_2_every_user_again(self):
+        self.assertEqual(install("/S", "/RUNAT=none", "/USERSCANSTORE=1"), 0)
+        self.assert_settings_key(USERS_STORE)
+
+    def test_3_an_unknown_value_is_refused(self):
+        self.assertEqual(install("/S", "/RUNAT=none", "/USERSCANSTORE=yes"), 2)
+        self.assert_settings_key(USERS_STORE)
+        # The program's own step refuses other words with ERROR_INVALID_PARAMETER.
+        for words in (["everyone"], [], ["users", "administrators"]):
+            step = subprocess.run([ARGS.wine_run, windows_program_path(),
+                                   "--prepare-settings-key", *words], timeout=WAIT_S)
+            self.assertEqual(step.returncode, 87, words)
+        self.assert_settings_key(USERS_STORE)
+
+    def test_4_uninstall(self):
+        uninstall_as_add_remove_programs_does()
+        self.assert_settings_key(USERS_STORE)
 
 
 class LogOnChoices(unittest.TestCase):
@@ -315,7 +406,8 @@ def main():
     try:
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
-        for case in (SilentInstallForTheUser, LogOnChoices, ChoiceOnThePage):
+        for case in (SilentInstallForTheUser, UsersCanStoreSwitch, LogOnChoices,
+                     ChoiceOnThePage):
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
         return 0 if result.wasSuccessful() else 1

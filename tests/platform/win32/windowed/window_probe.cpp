@@ -11,6 +11,9 @@
 //   tray HANDLE               1 while the window has a tray icon (uID 0), else 0
 //   registry                  the values of the settings key: name, type, bytes in hex
 //   clear-registry            deletes the settings key
+//   security VIEW PATH        the DACL of the key PATH under HKEY_LOCAL_MACHINE in the 32 or 64
+//                             bit view: "sddl" and its SDDL, "protected" 1 or 0, then per ACE
+//                             "ace", its type, flags, access mask in hex and SID
 //   store-dword NAME VALUE    stores a number as the settings value NAME
 //   url-handler FILE          makes this program the http handler, recording into FILE
 //   remove-url-handler        gives http back to the prefix's own handler
@@ -27,6 +30,7 @@
 // the address it was asked to open to FILE.
 #include <windows.h>
 
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -206,6 +210,53 @@ void ClearRegistry() {
     }
 }
 
+void PrintAces(PACL dacl) {
+    for (DWORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
+        void* ace = nullptr;
+        char* sid = nullptr;
+        if (!::GetAce(dacl, index, &ace)) {
+            break;
+        }
+        // Allowed and denied ACEs share this layout: header, mask, then the SID.
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        ::ConvertSidToStringSidA(const_cast<DWORD*>(&allowed->SidStart), &sid);
+        std::printf("ace\t%u\t%u\t0x%lx\t%s\n", allowed->Header.AceType, allowed->Header.AceFlags,
+                    static_cast<unsigned long>(allowed->Mask), sid != nullptr ? sid : "?");
+        ::LocalFree(sid);
+    }
+}
+
+void PrintSecurity(const std::string& view, const std::string& path) {
+    HKEY key = nullptr;
+    const REGSAM sam = READ_CONTROL | (view == "32" ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, sam, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    std::vector<BYTE> descriptor(4096);
+    DWORD size = static_cast<DWORD>(descriptor.size());
+    const LONG read = ::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+    ::RegCloseKey(key);
+    if (read != ERROR_SUCCESS) {
+        std::printf("error\t%ld\n", read);
+        return;
+    }
+    char* sddl = nullptr;
+    ::ConvertSecurityDescriptorToStringSecurityDescriptorA(
+        descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &sddl, nullptr);
+    std::printf("sddl\t%s\n", sddl != nullptr ? sddl : "?");
+    ::LocalFree(sddl);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor.data(), &control, &revision);
+    std::printf("protected\t%d\n", (control & SE_DACL_PROTECTED) != 0 ? 1 : 0);
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (::GetSecurityDescriptorDacl(descriptor.data(), &present, &dacl, &defaulted) && present) {
+        PrintAces(dacl);
+    }
+}
+
 constexpr const char* kUrlHandlerKey = "http\\shell\\open\\command";
 
 // The prefix's own http handler while the recorder stands in for it.
@@ -365,6 +416,8 @@ void Run(const std::vector<std::string>& words) {
         PrintTray(ToHandle(words[1].c_str()));
     } else if (command == "registry") {
         PrintRegistry();
+    } else if (command == "security" && words.size() == 3) {
+        PrintSecurity(words[1], words[2]);
     } else if (command == "clear-registry") {
         ClearRegistry();
     } else if (command == "store-dword" && words.size() == 3) {
