@@ -1,11 +1,13 @@
 ; The Windows installer of lumafort-dns.exe: the program in Program Files for every user of the
-; machine, a Start-menu shortcut, the log-on start of startup_page.nsh, the settings key of
+; machine, a Start-menu shortcut, the log-on start of startup_page.nsh (or the service of
+; service_install.nsh), the settings key of
 ; settings_key.nsh and an uninstaller that Add/Remove Programs lists. The uninstaller keeps the
 ; stored settings (HKLM\SOFTWARE\Lumafort, in the 32-bit registry view), so that a new
 ; installation finds them again.
 ;
 ; The build passes: PRODUCT_NAME (the program's title), PUBLISHER, VERSION (major.minor.patch),
-; PROGRAM (the built lumafort-dns.exe), ICON and OUTFILE.
+; PROGRAM (the built lumafort-dns.exe), SERVICE_PROGRAM (the built lumafort-dnsd.exe), ICON and
+; OUTFILE.
 
 Unicode true
 Target amd64-unicode
@@ -24,6 +26,7 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include "${__FILEDIR__}\end_running_program.nsh"
 !include "${__FILEDIR__}\startup_page.nsh"
+!include "${__FILEDIR__}\service_install.nsh"
 !include "${__FILEDIR__}\settings_key.nsh"
 
 Name "${PRODUCT_NAME}"
@@ -81,6 +84,7 @@ Function .onInit
 FunctionEnd
 
 Section "Install"
+    Call StopService
     Call EndRunningProgram
     Call MoveProgramInUseAside
     SetOutPath "$INSTDIR"
@@ -88,6 +92,7 @@ Section "Install"
     WriteUninstaller "$INSTDIR\${UNINSTALLER_NAME}"
     CreateShortcut "${SHORTCUT}" "$INSTDIR\${PROGRAM_NAME}" "" "$INSTDIR\${PROGRAM_NAME}" 0
     Call WriteRunEntry
+    Call SetUpOrRemoveService
     Call WriteUninstallRegistration
     ; Last: should it fail, what is installed can still be uninstalled.
     Call PrepareSettingsKey
@@ -115,6 +120,7 @@ FunctionEnd
 
 ; The folder goes last: a caller that waits for the uninstaller's copy in TEMP can wait for it.
 Section "Uninstall"
+    Call un.RemoveService
     Call un.EndRunningProgram
     Delete "${SHORTCUT}"
     DeleteRegValue HKCU "${LUMAFORT_RUN_KEY}" "${PRODUCT_NAME}"

@@ -1,7 +1,8 @@
 ; Where the program starts at log-on: for the user who installs (HKCU Run), for every user of the
-; machine (HKLM Run) or not at all. A page of three radio buttons chooses; a silent install reads
-; /RUNAT=user|machine|none and otherwise starts it for the installing user, as the page does when
-; nothing is changed on it.
+; machine (HKLM Run), not at all, or, instead of the window program, the service of
+; service_install.nsh. A page of four radio buttons chooses; a silent install reads
+; /RUNAT=user|machine|none|service and otherwise starts it for the installing user, as the page
+; does when nothing is changed on it.
 
 !define LUMAFORT_RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
@@ -11,11 +12,15 @@ yours, so it cannot start the program when you alone log on."
 !define LUMAFORT_STARTUP_TEXT "${PRODUCT_NAME} keeps your host name up to date while it runs. \
 Started at log-on, it runs hidden, with only its icon in the notification area."
 
+!define LUMAFORT_SERVICE_CHOICE_TEXT "As a &service for the whole machine (no window, updates \
+even when nobody is logged on)"
+
 Var RunAt
 Var RunAtUserPossible
 Var RunAtUserButton
 Var RunAtMachineButton
 Var RunAtNoneButton
+Var RunAtServiceButton
 
 ; Sets $RunAt from /RUNAT=, or ends the installer with exit code 2 for an unknown place.
 Function ReadRunAtSwitch
@@ -30,8 +35,11 @@ Function ReadRunAtSwitch
             StrCpy $RunAt "machine"
         ${ElseIf} $1 == "none"
             StrCpy $RunAt "none"
+        ${ElseIf} $1 == "service"
+            StrCpy $RunAt "service"
         ${Else}
-            MessageBox MB_ICONSTOP "/RUNAT= takes user, machine or none, not '$1'." /SD IDOK
+            MessageBox MB_ICONSTOP "/RUNAT= takes user, machine, none or service, not '$1'." \
+                /SD IDOK
             SetErrorLevel 2
             Quit
         ${EndIf}
@@ -53,8 +61,10 @@ Function StartupPageShow
     Pop $RunAtMachineButton
     ${NSD_CreateRadioButton} 10u 80u -10u 12u "Do &not start it at log-on"
     Pop $RunAtNoneButton
+    ${NSD_CreateRadioButton} 10u 98u -10u 12u "${LUMAFORT_SERVICE_CHOICE_TEXT}"
+    Pop $RunAtServiceButton
     ${If} $RunAtUserPossible != "1"
-        ${NSD_CreateLabel} 0 100u 100% 24u "${LUMAFORT_OTHER_ACCOUNT_TEXT}"
+        ${NSD_CreateLabel} 0 116u 100% 24u "${LUMAFORT_OTHER_ACCOUNT_TEXT}"
         Pop $0
         EnableWindow $RunAtUserButton 0
     ${EndIf}
@@ -62,6 +72,8 @@ Function StartupPageShow
         ${NSD_Check} $RunAtMachineButton
     ${ElseIf} $RunAt == "none"
         ${NSD_Check} $RunAtNoneButton
+    ${ElseIf} $RunAt == "service"
+        ${NSD_Check} $RunAtServiceButton
     ${Else}
         ${NSD_Check} $RunAtUserButton
     ${EndIf}
@@ -77,6 +89,10 @@ Function StartupPageLeave
     ${NSD_GetState} $RunAtNoneButton $0
     ${If} $0 == ${BST_CHECKED}
         StrCpy $RunAt "none"
+    ${EndIf}
+    ${NSD_GetState} $RunAtServiceButton $0
+    ${If} $0 == ${BST_CHECKED}
+        StrCpy $RunAt "service"
     ${EndIf}
 FunctionEnd
 

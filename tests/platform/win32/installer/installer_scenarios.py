@@ -370,6 +370,91 @@ class ChoiceOnThePage(unittest.TestCase):
         uninstall_as_add_remove_programs_does()
 
 
+SERVICE = "LumafortDns"
+SERVICE_KEY = "HKLM\\System\\CurrentControlSet\\Services\\" + SERVICE
+EVENT_SOURCE_KEY = r"HKLM\System\CurrentControlSet\Services\EventLog\Application"
+SERVICE_RUNNING = 4
+
+
+def service_state():
+    """The state number sc query shows, or None when there is no such service."""
+    found = re.search(r"STATE\s*:\s*(\d+)", wine("sc", "query", SERVICE, check=False).stdout)
+    return int(found.group(1)) if found else None
+
+
+def event_source_key():
+    return EVENT_SOURCE_KEY + "\\" + ARGS.product_name
+
+
+class ServiceChoice(unittest.TestCase):
+    """/S /RUNAT=service: both programs, the service registered and running with its event source
+    and recovery actions, no Run value; installed again over the running service, it runs again;
+    the window program refuses to start beside it; uninstalled, the service and its event source
+    are gone and the settings stay. wine ends its services once no other program of the session
+    runs, so a console host waits beside them."""
+
+    @classmethod
+    def setUpClass(cls):
+        forget_earlier_runs()
+        wine("net", "stop", SERVICE, check=False)
+        wine("sc", "delete", SERVICE, check=False)
+        wine("reg", "add", SETTINGS_KEY, "/v", "Hostname", "/t", "REG_SZ", "/d",
+             STORED_HOSTNAME, SETTINGS_VIEW, "/f")
+        cls.holder = subprocess.Popen([ARGS.wine_run, "cmd"], stdin=subprocess.PIPE,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.install_result = install("/S", "/RUNAT=service")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.holder.stdin.close()
+        cls.holder.wait(timeout=WAIT_S)
+
+    def test_1_installs_registers_and_starts_the_service(self):
+        self.assertEqual(self.install_result, 0)
+        self.assertTrue(os.path.isfile(os.path.join(program_files(), "lumafort-dns.exe")))
+        service_program = os.path.join(program_files(), "lumafort-dnsd.exe")
+        self.assertTrue(os.path.isfile(service_program))
+        self.assertEqual(service_state(), SERVICE_RUNNING)
+        values = registry_values(SERVICE_KEY)
+        self.assertEqual(values["ImagePath"][1],
+                         '"C:\\Program Files\\%s\\lumafort-dnsd.exe"' % ARGS.product_name)
+        self.assertEqual(values["ObjectName"][1], "NT AUTHORITY\\LocalService")
+        self.assertEqual(values["DisplayName"][1], ARGS.product_name)
+        self.assertIn("Description", values)
+        source = registry_values(event_source_key())
+        self.assertEqual(source["EventMessageFile"][1],
+                         "C:\\Program Files\\%s\\lumafort-dnsd.exe" % ARGS.product_name)
+        self.assertEqual(source["TypesSupported"], ("REG_DWORD", "0x7"))
+        self.assertEqual((run_value("HKCU"), run_value("HKLM")), (None, None))
+
+    def test_2_installing_again_restarts_the_running_service(self):
+        self.assertEqual(install("/S", "/RUNAT=service"), 0)
+        self.assertEqual(service_state(), SERVICE_RUNNING)
+
+    def test_3_the_window_program_refuses_beside_it(self):
+        program = subprocess.Popen([ARGS.wine_run, windows_program_path()])
+        probe = Probe()
+        try:
+            box = wait_until(lambda: probe.visible_top("#32770", ARGS.product_name),
+                             "the box about the running service")[0]
+            self.assertTrue(any("services.msc" in text for text in probe.visible_texts(box)))
+            self.assertEqual(probe.main_windows(), [])
+            probe.post(box, WM_COMMAND, IDOK, 0)
+            self.assertEqual(program.wait(timeout=WAIT_S), 0)
+        finally:
+            if program.poll() is None:
+                program.kill()
+            probe.close()
+
+    def test_4_uninstall_removes_the_service_and_keeps_the_settings(self):
+        uninstall_as_add_remove_programs_does()
+        self.assertIsNone(service_state())
+        self.assertIsNone(registry_values(SERVICE_KEY))
+        self.assertIsNone(registry_values(event_source_key()))
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW),
+                         {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
+
+
 def screenshot(name):
     os.makedirs(ARGS.screenshots, exist_ok=True)
     subprocess.run(["import", "-window", "root", os.path.join(ARGS.screenshots, name)],
@@ -407,7 +492,7 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         for case in (SilentInstallForTheUser, UsersCanStoreSwitch, LogOnChoices,
-                     ChoiceOnThePage):
+                     ChoiceOnThePage, ServiceChoice):
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
         return 0 if result.wasSuccessful() else 1
