@@ -129,8 +129,8 @@ std::string WindowsDnsdUsageText() {
            "  --show        print the stored host name, interval and alternative-port flag.\n"
            "\n"
            "The settings are the window program's, in HKEY_LOCAL_MACHINE (32-bit view);\n"
-           "storing them needs an administrator. sc control LumafortDns paramchange makes\n"
-           "the running service read them again. Its messages go to the event log.\n"
+           "sc control LumafortDns paramchange makes the running service read them again.\n"
+           "The service's messages go to the event log.\n"
            "\n"
            "Exit status: 0 success; 1 update or settings failed; 2 no settings stored;\n"
            "3 the service already runs; 64 command line not understood.\n";
