@@ -60,13 +60,13 @@ int RunConfigureFromInput(DnsdEnvironment& environment, const DnsdOptions& optio
 }
 
 int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& environment,
-            WinInetTransport& transport) {
+            WinInetTransport& transport, EventSink* eventSink) {
     if (foreground) {
         return RunForeground(environment, transport);
     }
     switch (options.mode) {
         case DnsdMode::Service:
-            return RunServiceDispatcher(environment, transport);
+            return RunServiceDispatcher(environment, transport, eventSink);
         case DnsdMode::Once:
             if (ServiceMarkerPresent()) {
                 std::fprintf(environment.err, "%s\n", kServiceRunsText);
@@ -86,7 +86,8 @@ int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& enviro
 
 }  // namespace
 
-int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServerAddress& server) {
+int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServerAddress& server,
+                   EventSink* eventSink) {
     // The messages are written as UTF-8 (see PrintableText).
     ::SetConsoleOutputCP(CP_UTF8);
     const bool foreground = arguments.size() == 1 && arguments[0] == kForegroundOption;
@@ -109,7 +110,7 @@ int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServer
     Win32Registry registry;
     MibInterfaceTable interfaceTable;
     DnsdEnvironment environment{transport, clock, registry, interfaceTable, stdout, stderr};
-    return RunMode(options, foreground, environment, transport);
+    return RunMode(options, foreground, environment, transport, eventSink);
 }
 
 std::string WindowsDnsdUsageText() {

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/service/event_sink.h"
 #include "protocol/http_transport.h"
 
 namespace lumafort {
 
-// `arguments` are the command line's, without the program name. Returns the exit code.
-int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServerAddress& server);
+// `arguments` are the command line's, without the program name. The service's messages go to
+// `eventSink` when given (a test's), else to the event log. Returns the exit code.
+int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServerAddress& server,
+                   EventSink* eventSink = nullptr);
 
 // The text of --help on Windows.
 std::string WindowsDnsdUsageText();

@@ -37,6 +37,7 @@ constexpr const char* kNotUnderManagerText =
 struct ServiceContext {
     DnsdEnvironment* environment = nullptr;
     WinInetTransport* transport = nullptr;
+    EventSink* eventSink = nullptr;
     std::unique_ptr<ServiceStatus> status;
     std::atomic<ServiceBody*> body{nullptr};
     int exitCode = 0;
@@ -112,17 +113,20 @@ void WINAPI ServiceMain(DWORD, LPSTR*) {
     }
     context.status = std::make_unique<ServiceStatus>(handle);
     context.status->Report(SERVICE_START_PENDING, kStartWaitHintMs);
-    EventLogSink sink;
-    context.exitCode = RunBody(context, sink);
+    EventLogSink eventLog;
+    context.exitCode =
+        RunBody(context, context.eventSink != nullptr ? *context.eventSink : eventLog);
     ::SetEvent(context.finished.get());
     context.status->Report(SERVICE_STOPPED, 0, context.exitCode);
 }
 
 }  // namespace
 
-int RunServiceDispatcher(DnsdEnvironment& environment, WinInetTransport& transport) {
+int RunServiceDispatcher(DnsdEnvironment& environment, WinInetTransport& transport,
+                         EventSink* eventSink) {
     g_context.environment = &environment;
     g_context.transport = &transport;
+    g_context.eventSink = eventSink;
     char name[] = "LumafortDns";
     const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain}, {nullptr, nullptr}};
     if (!::StartServiceCtrlDispatcherA(table)) {

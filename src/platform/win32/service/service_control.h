@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/linux/daemon/dnsd_environment.h"
+#include "platform/win32/service/event_sink.h"
 #include "platform/win32/wininet_transport.h"
 
 namespace lumafort {
@@ -11,7 +12,9 @@ inline constexpr const char* kServiceName = "LumafortDns";
 
 // Connects to the service control manager and runs the service until it stops. Returns the
 // exit code; kExitUsage, with a hint on `environment.err`, when the program was not started by
-// the service control manager (from a console, say).
-int RunServiceDispatcher(DnsdEnvironment& environment, WinInetTransport& transport);
+// the service control manager (from a console, say). The messages go to `eventSink` when given,
+// else to the event log.
+int RunServiceDispatcher(DnsdEnvironment& environment, WinInetTransport& transport,
+                         EventSink* eventSink = nullptr);
 
 }  // namespace lumafort

@@ -2,8 +2,12 @@
 // the same program for an update server on 127.0.0.1 whose two ports come first on its command
 // line ("--ports PORT,ALT"), since the service control manager starts a service with the command
 // line it was registered with, not with the environment of whoever starts it. The real program's
-// server is fixed by its build.
+// server is fixed by its build. wine's event log keeps nothing, so "--events FILE" next sends the
+// service's messages to the end of a file instead, one a line: "warning" or "information", a tab,
+// the text.
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,33 @@
 namespace {
 
 constexpr const char* kPortsOption = "--ports";
+constexpr const char* kEventsOption = "--events";
+
+// Appends each event as a line, flushed at once, so that a test reads it while the service runs.
+class FileEventSink : public lumafort::EventSink {
+  public:
+    explicit FileEventSink(const std::string& path) : file_(std::fopen(path.c_str(), "ab")) {}
+    ~FileEventSink() override {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    FileEventSink(const FileEventSink&) = delete;
+    FileEventSink& operator=(const FileEventSink&) = delete;
+
+    void Report(lumafort::EventKind kind, std::string_view text) override {
+        if (file_ == nullptr) {
+            return;
+        }
+        std::fprintf(file_, "%s\t%.*s\n",
+                     kind == lumafort::EventKind::Warning ? "warning" : "information",
+                     static_cast<int>(text.size()), text.data());
+        std::fflush(file_);
+    }
+
+  private:
+    std::FILE* file_;
+};
 constexpr unsigned long kMaxPort = 65535;
 
 bool ParsePort(const std::string& text, unsigned& port) {
@@ -36,5 +67,10 @@ int main(int argc, char** argv) {
         return 64;
     }
     arguments.erase(arguments.begin(), arguments.begin() + 2);
-    return lumafort::RunDnsdProgram(arguments, {"127.0.0.1", port, altPort});
+    std::unique_ptr<FileEventSink> events;
+    if (arguments.size() >= 2 && arguments[0] == kEventsOption) {
+        events = std::make_unique<FileEventSink>(arguments[1]);
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
+    return lumafort::RunDnsdProgram(arguments, {"127.0.0.1", port, altPort}, events.get());
 }

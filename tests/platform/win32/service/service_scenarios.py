@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """lumafort-dnsd.exe under wine's service control manager.
 
-Its loopback copy is stored settings with --configure, registered with sc.exe, started, queried,
-stopped while it sleeps and while an update hangs on a server that never answers, and deleted;
-the reference update server of the fixture sees its update. The window program's loopback copy,
+Its loopback copy is given settings with --configure (and, once, by the window program),
+registered with sc.exe, started, queried, stopped while it sleeps and while an update hangs on a
+server that never answers, and deleted; the reference update server of the fixture acknowledges
+its update. wine's event log keeps nothing, so the copy writes its events to a file. The window program's loopback copy,
 started while the service runs, must say so in one box and end. Every wait is a bound on a
 condition; the stop figures are printed.
 
@@ -22,7 +23,10 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "windowed"))
 from wine_session import ProbeProcess, VirtualDisplay, wait_until  # noqa: E402
+import windowed_scenarios as windowed  # noqa: E402
 
 ARGS = None
 WAIT_S = 60.0
@@ -78,8 +82,25 @@ RUNNING = 4
 STOPPED = 1
 
 
+EVENTS = None  # the file the service copy writes its events to
+
+
+def events():
+    """The service's events so far, as (kind, text) pairs."""
+    if not os.path.exists(EVENTS):
+        return []
+    with open(EVENTS, encoding="latin-1") as lines:
+        return [tuple(line.rstrip("\n").split("\t", 1)) for line in lines]
+
+
+def acknowledged_after(count):
+    return any(kind == "information" and text.startswith("DNS msg ack received at: ")
+               for kind, text in events()[count:])
+
+
 def create_service(ports):
-    command = '"%s" --ports %d,%d' % (windows_path(ARGS.service_program), *ports)
+    command = '"%s" --ports %d,%d --events "%s"' % (windows_path(ARGS.service_program), *ports,
+                                                    windows_path(EVENTS))
     created = wine("sc", "create", SERVICE, "binPath=", command, "start=", "demand",
                    "DisplayName=", "Lumafort Dynamic DNS Service")
     if created.returncode != 0:
@@ -168,11 +189,15 @@ class ServiceTest(unittest.TestCase):
 
     def test_c_started_service_updates_refuses_others_and_stops(self):
         log_before = len(server_log())
+        events_before = len(events())
         create_service(server_ports())
         self.assertEqual(wine("sc", "start", SERVICE).returncode, 0)
         wait_until(lambda: service_state() == RUNNING, "the service to run")
-        wait_until(lambda: "GET /auth.php?u=%s&p=$1$" % HOST in server_log()[log_before:],
-                   "the service's update at the server", state=server_log)
+        wait_until(lambda: acknowledged_after(events_before), "the acknowledgement",
+                   state=lambda: repr(events()[events_before:]))
+        self.assertIn("GET /auth.php?u=%s&p=$1$" % HOST, server_log()[log_before:])
+        self.assertIn(("information", "Lumafort Dynamic DNS Service has been started."),
+                      events()[events_before:])
 
         once = wine(ARGS.service_program, "--ports", "1,2", "--once")
         self.assertEqual(once.returncode, EXIT_ALREADY_RUNNING, once.stdout)
@@ -212,6 +237,16 @@ class ServiceTest(unittest.TestCase):
             if program.poll() is None:
                 program.kill()
 
+    def test_e_uses_the_settings_the_window_program_stored(self):
+        store_settings_through_the_window()
+        shown = wine(ARGS.service_program, "--ports", "1,2", "--show")
+        self.assertIn("Hostname: " + HOST, shown.stdout)
+        events_before = len(events())
+        create_service(server_ports())
+        self.assertEqual(wine("sc", "start", SERVICE).returncode, 0)
+        wait_until(lambda: acknowledged_after(events_before), "the acknowledgement",
+                   state=lambda: repr(events()[events_before:]))
+
     def test_d_stop_during_a_stuck_update(self):
         stuck = StuckServer()
         try:
@@ -226,6 +261,29 @@ class ServiceTest(unittest.TestCase):
             stuck.close()
 
 
+def store_settings_through_the_window():
+    """The window program's loopback copy, started without settings: the host name and password
+    typed into its fields and accepted, as the windowed scenarios do, then the program ended."""
+    windowed.ARGS = argparse.Namespace(program=ARGS.window_program, probe=ARGS.probe,
+                                       wine_run=ARGS.wine_run, server_dir=ARGS.server_dir)
+    window = windowed.Scenario("describe")
+    window.probe = windowed.Probe()
+    window.probe.ask("clear-registry")
+    window.program = windowed.Program()
+    try:
+        wait_until(lambda: window.probe.visible("TMainAppForm"), "the main window")
+        wait_until(lambda: not window.probe.visible("TAboutForm"), "the splash to close")
+        for index, (field, text) in enumerate((("hostname", HOST), ("password", PASSWORD))):
+            wait_until(lambda: window.type_into(field, index, text), "the typed " + field,
+                       timeout=10)
+        windowed.click_at(window.main_window(), windowed.centre(windowed.BUTTONS["accept"]))
+        wait_until(lambda: "Settings successfully saved to registry." in window.status_text(),
+                   "the saved message")
+    finally:
+        window.program.stop()
+        window.probe.close()
+
+
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
     for name in ("service-program", "release-service", "window-program", "probe", "objdump",
@@ -235,8 +293,9 @@ def parse_arguments():
 
 
 def main():
-    global ARGS
+    global ARGS, EVENTS
     ARGS = parse_arguments()
+    EVENTS = os.path.join(tempfile.mkdtemp(prefix="service-events-"), "events.txt")
     display = VirtualDisplay()
     # Keeps the session, and with it wine's services, alive between the sc calls.
     holder = subprocess.Popen([ARGS.wine_run, "cmd"], stdin=subprocess.PIPE,
