@@ -40,23 +40,38 @@ struct ServiceContext {
     EventSink* eventSink = nullptr;
     std::unique_ptr<ServiceStatus> status;
     std::atomic<ServiceBody*> body{nullptr};
+    std::atomic<bool> stopRequested{false};
     int exitCode = 0;
     UniqueHandle finished{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
 };
 
 ServiceContext g_context;
 
+// Runs beside the handler, which must answer the stop control first: a process that ends while
+// the control waits for its answer fails the control (ERROR_BROKEN_PIPE).
+DWORD WINAPI EnforceStopDeadline(void* contextPointer) {
+    ServiceContext& context = *static_cast<ServiceContext*>(contextPointer);
+    if (::WaitForSingleObject(context.finished.get(), kStopDeadlineMs) != WAIT_OBJECT_0) {
+        // The dispatcher returns once STOPPED is reported, and the program ends without waiting
+        // for the body (see RunServiceDispatcher).
+        context.status->Report(SERVICE_STOPPED);
+    }
+    return 0;
+}
+
 void StopNow(ServiceContext& context) {
     context.status->Report(SERVICE_STOP_PENDING, kStopWaitHintMs);
     if (ServiceBody* body = context.body.load()) {
         body->RequestStop();
     }
-    if (::WaitForSingleObject(context.finished.get(), kStopDeadlineMs) == WAIT_OBJECT_0) {
+    if (context.stopRequested.exchange(true)) {
         return;
     }
-    // The handler still answers the control; the dispatcher then returns, and the program ends
-    // without waiting for the body (see RunServiceDispatcher).
-    context.status->Report(SERVICE_STOPPED);
+    const UniqueHandle deadline(
+        ::CreateThread(nullptr, 0, EnforceStopDeadline, &context, 0, nullptr));
+    if (!deadline) {
+        EnforceStopDeadline(&context);
+    }
 }
 
 bool IsResume(DWORD powerEvent) {
