@@ -83,6 +83,10 @@ class TMainAppForm : private UpdateCycleHost {
     // How long until the interval's next update is due (zero or less: due now); empty before the
     // start-up update. A body that shows no countdown sleeps this long instead of ticking.
     std::optional<std::int64_t> MillisecondsToNextUpdate();
+    // The body cannot watch the network for changes (`error`: the platform's error number), so
+    // updates come on the interval and on Refresh only. The status box says so once, after the
+    // start-up message (at once when that has been shown).
+    void NetworkWatchFailed(std::uint32_t error);
 
     // Edit fields: the user changed a text; the focus left a field.
     void EditTextChanged(EditField field, const std::string& text);
@@ -140,6 +144,7 @@ class TMainAppForm : private UpdateCycleHost {
 
     void RunUpdateCycleNow(bool triggered = false);
     void ArmUpdateSoonTimer();
+    void ShowNetworkWatchFailure();
     std::int64_t CurrentStamp();
     bool AskToDropChanges(unsigned style);
     std::string& Text(EditField field) { return fieldTexts_[static_cast<int>(field)]; }
@@ -179,6 +184,7 @@ class TMainAppForm : private UpdateCycleHost {
     bool settingsStored_ = false;
     bool updateOnNetworkChange_ = true;
     UpdateTrigger updateTrigger_;
+    std::string networkWatchFailure_;
     std::int64_t lastUpdateStamp_ = 0;
     std::uint8_t adapterAddress_[kAdapterAddressBytes] = {};
     RandomSource* random_ = &SystemRandomSource();

@@ -41,6 +41,7 @@ std::string CountdownText(std::int32_t seconds) {
 void TMainAppForm::Timer_InitialUpdateTimer() {
     view_.SetTimerEnabled(WindowTimer::InitialUpdate, false);
     AddStatusMessage(std::string(kApplicationTitle) + kStartedSuffix);
+    ShowNetworkWatchFailure();
     try {
         Action_LoadSettings();
     } catch (...) {

@@ -1,5 +1,7 @@
 // Updates asked for by events: the network changed or the machine woke up. The trigger decides
 // when; the update itself is the ordinary cycle, as a refresh runs it.
+#include <cstdio>
+
 #include "protocol/file_time.h"
 #include "ui/main_app_form.h"
 
@@ -9,6 +11,8 @@ namespace {
 
 constexpr const char* kNetworkChangeText = "Network change detected; updating.";
 constexpr const char* kResumeText = "Resumed from sleep; updating.";
+constexpr const char* kNetworkWatchFailedFormat =
+    "Cannot watch for network changes (error %lu); updates come on the interval only.";
 
 const char* CauseText(UpdateCause cause) {
     switch (cause) {
@@ -55,6 +59,22 @@ void TMainAppForm::ArmUpdateSoonTimer() {
     }
     const std::int64_t delayMs = updateTrigger_.DueMs() - clock_.ElapsedMilliseconds();
     view_.StartTimer(WindowTimer::UpdateSoon, delayMs > 0 ? delayMs : 0);
+}
+
+void TMainAppForm::NetworkWatchFailed(std::uint32_t error) {
+    char text[96];
+    std::snprintf(text, sizeof text, kNetworkWatchFailedFormat, static_cast<unsigned long>(error));
+    networkWatchFailure_ = text;
+    if (startupUpdateDone_) {
+        ShowNetworkWatchFailure();
+    }
+}
+
+void TMainAppForm::ShowNetworkWatchFailure() {
+    if (!networkWatchFailure_.empty()) {
+        AddStatusMessage(networkWatchFailure_);
+        networkWatchFailure_.clear();
+    }
 }
 
 std::optional<std::int64_t> TMainAppForm::MillisecondsToNextUpdate() {

@@ -230,5 +230,27 @@ TEST_F(UpdateSoonHeldBack, SwitchedOffByAReloadWhileAnUpdateWaits) {
     EXPECT_EQ(transport.Updates(), 0);
 }
 
+// A body that cannot watch the network says so once, after the start-up message, whenever it
+// found out; the program goes on with its interval updates.
+TEST_F(MainFormTest, ANetworkWatchThatFailedIsSaidOnceAfterTheStartUpMessage) {
+    constexpr const char* kWatchFailedText =
+        "Cannot watch for network changes (error 8); updates come on the interval only.";
+    Create();
+    form.NetworkWatchFailed(8);
+    EXPECT_TRUE(Messages().empty());
+    clock.Advance(1000);
+    form.Timer_InitialUpdateTimer();
+    ASSERT_GE(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[0], std::string(kApplicationTitle) + " has been started.");
+    EXPECT_EQ(Messages()[1], kWatchFailedText);
+
+    const std::size_t before = Messages().size();
+    form.NetworkWatchFailed(8);
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), kWatchFailedText);
+    Tick(2);
+    EXPECT_EQ(Messages().size(), before + 1);
+}
+
 }  // namespace
 }  // namespace lumafort

@@ -148,6 +148,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                                                  static_cast<std::intptr_t>(lParam))) {
         return 0;
     }
+    if (const std::optional<LRESULT> handled = OnSystemEvent(message, wParam)) {
+        return *handled;
+    }
     if (message == taskbarCreatedMessage_ && message != 0) {
         trayIcon_.Add();
         return 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/win32/address_change_watch.h"
 #include "platform/win32/skin.h"
 #include "platform/win32/transparent_label.h"
 #include "platform/win32/tray_icon.h"
@@ -20,6 +21,9 @@
 namespace lumafort {
 
 RECT ToRect(const ElementRect& rect);
+
+// Posted by the address-change watch from the system's thread; handled on the window's own.
+inline constexpr UINT kAddressChangedMessage = WM_APP + 2;
 
 // Tooltips of the elements: the buttons, the links, the status area and the slider come first.
 inline constexpr UINT_PTR kFirstLabelToolId =
@@ -37,6 +41,9 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
 
     // The model this window shows; it must outlive the window's messages.
     void Attach(TMainAppForm& form) { form_ = &form; }
+    // Starts watching the network for changes, each of which asks the model for an update soon;
+    // a failure is the model's to report. The watch ends with Exit or with the window.
+    void WatchAddressChanges();
 
     // MainWindowView
     int MeasureTextWidth(std::string_view text) override;
@@ -87,6 +94,8 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void OnFieldExit(EditField field);
     LRESULT OnQueryEndSession();
     void OnTimer(WPARAM timerId);
+    // Network changes, wake-ups and clock changes; empty for any other message.
+    std::optional<LRESULT> OnSystemEvent(UINT message, WPARAM wParam);
 
     Hit HitAt(POINT client) const;
     void OnPointerMove(POINT client);
@@ -125,6 +134,8 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     UINT taskbarCreatedMessage_ = 0;
     TrayMenu trayMenu_;
     bool centred_ = false;
+
+    AddressChangeWatch addressWatch_;
 };
 
 }  // namespace lumafort

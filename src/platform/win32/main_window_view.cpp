@@ -147,6 +147,8 @@ void MainWindow::RunCommandLine(const std::string& commandLine) {
 }
 
 void MainWindow::EndProgram() {
+    // No report of a network change may be posted to the window once it is on its way out.
+    addressWatch_.Stop();
     ::PostMessageA(ender_, WM_CLOSE, 0, 0);
 }
 

@@ -85,6 +85,7 @@ void Win32StartupPlatform::CreateWindowsAndRunMessageLoop() {
     } errorHandlerReset;
 
     form.FormCreate(parameters_);
+    window.WatchAddressChanges();
     ::ShowWindow(application.Handle(), SW_HIDE);
     RunMessageLoop();
 }

@@ -10,7 +10,9 @@ Every wait is a bound on a condition, never a fixed pause.
 """
 
 import argparse
+import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -56,6 +58,11 @@ WM_COMMAND = 0x111
 WM_KEYDOWN = 0x100
 WM_CHAR = 0x102
 VK_ESCAPE = 0x1B
+WM_TIMECHANGE = 0x1E
+WM_POWERBROADCAST = 0x218
+PBT_APMSUSPEND = 0x4
+PBT_APMRESUMEAUTOMATIC = 0x12
+ADDRESS_CHANGED = 0x8000 + 2  # WM_APP + 2, posted by the program's address-change watch
 
 
 
@@ -139,10 +146,10 @@ class Probe(ProbeProcess):
 class Program:
     """One started lumafort-dns-test.exe."""
 
-    def __init__(self, *parameters):
+    def __init__(self, *parameters, environment=None):
         ports = read_server_ports()
         env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT=str(ports[0]),
-                   LUMAFORT_TEST_ALT_PORT=str(ports[1]))
+                   LUMAFORT_TEST_ALT_PORT=str(ports[1]), **(environment or {}))
         self.output = tempfile.TemporaryFile()
         self.process = subprocess.Popen([ARGS.wine_run, ARGS.program, *parameters], env=env,
                                         stdout=self.output, stderr=subprocess.STDOUT)
@@ -278,6 +285,55 @@ class Scenario(unittest.TestCase):
     def status_text(self):
         """The four visible status lines as one text: continuation lines begin with a blank."""
         return "".join(self.status_lines())
+
+    def press_scroll(self, button):
+        left, top, width, height = self.element_rect(button)
+        point = (left + width // 2) | ((top + height // 2) << 16)
+        main = self.main_window()
+        self.probe.post(main, 0x201, 1, point)  # WM_LBUTTONDOWN
+        self.probe.post(main, 0x202, 0, point)  # WM_LBUTTONUP
+
+    def scrolled(self, button, lines):
+        """Presses an arrow of the status box (by its window messages, so that it works while
+        the window is hidden too); the visible lines after it, or None when they stay."""
+        self.press_scroll(button)
+        try:
+            return wait_until(lambda: self.status_lines() != lines and self.status_lines(),
+                              "the status box to scroll", timeout=1.5)
+        except AssertionError:
+            return None
+
+    def logged_messages(self):
+        """Every message in the status box, read by scrolling from its first line to its last,
+        its time stamps normalised."""
+        lines = self.status_lines()
+        while True:
+            higher = self.scrolled("Image_ScrollUpButton", lines)
+            if higher is None:
+                break
+            lines = higher
+        display = [lines[0]]
+        while any(lines[1:]):
+            lower = self.scrolled("Image_ScrollDownButton", lines)
+            if lower is None:
+                display.extend(line for line in lines[1:] if line)
+                break
+            lines = lower
+            display.append(lines[0])
+        messages = []
+        for line in display:
+            if line.startswith(" ") and messages:
+                messages[-1] += line
+            else:
+                messages.append(line)
+        if messages == [""]:
+            return []
+        return [normalise_time_stamp(message) for message in messages]
+
+    def element_rect(self, name):
+        found = self.probe.ask("element", name)
+        self.assertTrue(found and found[0][0] != "menu", "no element " + name)
+        return tuple(int(v) for v in found[0])
 
     def field_texts(self):
         return [c.text for c in self.probe.children(self.main_window()) if c.class_name == "Edit"]
@@ -554,6 +610,92 @@ class StartHidden(Scenario):
         self.assertEqual(self.program.exit_code(), 0)
 
 
+class NetworkEvents(Scenario):
+    """Updates the system asks for: a network change (the message the address-change watch posts
+    from the system's thread), a resume and a clock set, each sent to the running program as the
+    system sends it, with the settings stored above. The watch registered, or said clearly that
+    it could not, and the program went on; a second change within the minute waits."""
+
+    NETWORK = "Network change detected; updating."
+    RESUMED = "Resumed from sleep; updating."
+    WATCH_FAILED = re.compile(r"Cannot watch for network changes \(error [0-9]+\); "
+                              r"updates come on the interval only\.$")
+    # Far longer than the quiet period the program waits for (2 s, twice that under wine), far
+    # shorter than the minute between event-driven updates.
+    HELD_BACK_S = 12.0
+
+    def tearDown(self):
+        if self.program is not None and self.program.running():
+            self.probe.post(self.main_window(), WM_ENDSESSION, 1, 0)
+            self.assertEqual(self.program.exit_code(), 0)
+        type(self).program = None
+
+    def updates(self):
+        return server_log().count("GET /auth.php?u=%s&" % HOST)
+
+    def start(self, environment=None):
+        before = self.updates()
+        type(self).program = Program("/h", environment=environment)
+        wait_until(lambda: self.updates() == before + 1, "the start-up update", self.describe)
+        wait_until(lambda: "DNS msg ack received at: " in self.status_text(),
+                   "the start-up acknowledgement", self.describe)
+
+    def expect_update(self, cause, message, w_param=0):
+        """Sends the message; the cause, then an acknowledged update, follow."""
+        before = self.updates()
+        self.probe.post(self.main_window(), message, w_param, 0)
+        wait_until(lambda: self.updates() == before + 1, "the update after " + cause,
+                   self.describe)
+        tail = [cause, "DNS msg sent at: <time>", "DNS msg ack received at: <time>",
+                "Hostname %s has been registered with IP address 127.0.0.1" % HOST]
+        wait_until(lambda: self.logged_messages()[-4:] == tail, "the status messages",
+                   lambda: "logged %r" % self.logged_messages())
+
+    def expect_no_update_for(self, seconds):
+        before = self.updates()
+        with self.assertRaises(AssertionError):
+            wait_until(lambda: self.updates() != before, "an update", timeout=seconds)
+
+    def test_1_network_change_then_one_within_the_minute(self):
+        self.start()
+        messages = self.logged_messages()
+        self.assertEqual(messages[0], STARTED)
+        failed = [m for m in messages if m.startswith("Cannot watch")]
+        if failed:
+            self.assertEqual(len(failed), 1, messages)
+            self.assertRegex(messages[1], self.WATCH_FAILED)
+        self.expect_update(self.NETWORK, ADDRESS_CHANGED)
+        self.probe.post(self.main_window(), ADDRESS_CHANGED)
+        self.expect_no_update_for(self.HELD_BACK_S)
+        self.assertEqual(self.logged_messages().count(self.NETWORK), 1)
+
+    def test_2_resume(self):
+        self.start()
+        self.probe.post(self.main_window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0)
+        self.expect_update(self.RESUMED, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC)
+
+    def test_3_clock_set_past_the_due_time(self):
+        """The clock set forward past the due time: told of it, the program updates before it
+        answers, without waiting for the countdown's next tick. Its wall clock is libfaketime's,
+        moved by a file; its elapsed-time clock stays the system's."""
+        library = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+        if not library:
+            self.skipTest("libfaketime is not installed (scripts/setup installs it)")
+        offset = os.path.join(ARGS.work, "clock-offset")
+        with open(offset, "w", encoding="ascii") as clock:
+            clock.write("+0\n")
+        self.start({"LD_PRELOAD": library[0], "FAKETIME_TIMESTAMP_FILE": offset,
+                     "FAKETIME_NO_CACHE": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"})
+        before = self.updates()
+        # Past the 15 minutes of the stored interval.
+        with open(offset, "w", encoding="ascii") as clock:
+            clock.write("+20m\n")
+        self.probe.send(self.main_window(), WM_TIMECHANGE)
+        self.assertEqual(self.updates(), before + 1, "the update ran inside the message")
+        wait_until(lambda: self.logged_messages()[-1].startswith("Hostname %s has been " % HOST),
+                   "the registration line", lambda: "logged %r" % self.logged_messages())
+
+
 class BrokenSettings(Scenario):
     """A stored value of the wrong type: the start-up update's error shows in the error box, and
     the program goes on."""
@@ -623,56 +765,7 @@ class SharedScenarios(Scenario):
                    lambda: "logged %r, expected %r" % (self.logged_messages(), self.expected))
         self.verified = len(self.expected)
 
-    def press_scroll(self, button):
-        left, top, width, height = self.element_rect(button)
-        point = (left + width // 2) | ((top + height // 2) << 16)
-        main = self.main_window()
-        self.probe.post(main, 0x201, 1, point)  # WM_LBUTTONDOWN
-        self.probe.post(main, 0x202, 0, point)  # WM_LBUTTONUP
-
-    def scrolled(self, button, lines):
-        """Presses an arrow of the status box (by its window messages, so that it works while
-        the window is hidden too); the visible lines after it, or None when they stay."""
-        self.press_scroll(button)
-        try:
-            return wait_until(lambda: self.status_lines() != lines and self.status_lines(),
-                              "the status box to scroll", timeout=1.5)
-        except AssertionError:
-            return None
-
-    def logged_messages(self):
-        """Every message in the status box, read by scrolling from its first line to its last,
-        its time stamps normalised."""
-        lines = self.status_lines()
-        while True:
-            higher = self.scrolled("Image_ScrollUpButton", lines)
-            if higher is None:
-                break
-            lines = higher
-        display = [lines[0]]
-        while any(lines[1:]):
-            lower = self.scrolled("Image_ScrollDownButton", lines)
-            if lower is None:
-                display.extend(line for line in lines[1:] if line)
-                break
-            lines = lower
-            display.append(lines[0])
-        messages = []
-        for line in display:
-            if line.startswith(" ") and messages:
-                messages[-1] += line
-            else:
-                messages.append(line)
-        if messages == [""]:
-            return []
-        return [normalise_time_stamp(message) for message in messages]
-
     # Steps
-
-    def element_rect(self, name):
-        found = self.probe.ask("element", name)
-        self.assertTrue(found and found[0][0] != "menu", "no element " + name)
-        return tuple(int(v) for v in found[0])
 
     def step_start(self, rest):
         self.probe.ask("clear-registry")
@@ -818,6 +911,7 @@ def main():
     ARGS, rest = parse_arguments()
     os.makedirs(ARGS.screenshots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="lumafort-windowed-")
+    ARGS.work = work
     ARGS.url_record = os.path.join(work, "opened-urls")
     display = VirtualDisplay()
     probe = Probe()
@@ -831,7 +925,7 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, StartHidden, BrokenSettings]
+        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, BrokenSettings]
         if add_shared_scenarios():
             cases.append(SharedScenarios)
         for case in cases:
