@@ -4,7 +4,7 @@
 ; in the 32-bit registry view), so that a new installation finds them again.
 ;
 ; The build passes: PRODUCT_NAME (the program's title), PUBLISHER, VERSION (major.minor.patch),
-; PROGRAM (the built lumafort-dns.exe), ICON and OUTFILE.
+; PROGRAM (the built lumafort-dns.exe), ICON and OUTFILE; SIGN_COMMAND when the files are signed.
 
 Unicode true
 Target amd64-unicode
@@ -23,6 +23,7 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include "${__FILEDIR__}\end_running_program.nsh"
 !include "${__FILEDIR__}\startup_page.nsh"
+!include "${__FILEDIR__}\release_files.nsh"
 
 Name "${PRODUCT_NAME}"
 BrandingText "${PRODUCT_NAME} ${VERSION}"
