@@ -5,7 +5,7 @@
 ; installation finds them again.
 ;
 ; The build passes: PRODUCT_NAME (the program's title), PUBLISHER, VERSION (major.minor.patch),
-; PROGRAM (the built lumafort-dns.exe), ICON and OUTFILE.
+; PROGRAM (the built lumafort-dns.exe), ICON and OUTFILE; SIGN_COMMAND when the files are signed.
 
 Unicode true
 Target amd64-unicode
@@ -25,6 +25,7 @@ ManifestDPIAware true
 !include "${__FILEDIR__}\end_running_program.nsh"
 !include "${__FILEDIR__}\startup_page.nsh"
 !include "${__FILEDIR__}\settings_key.nsh"
+!include "${__FILEDIR__}\release_files.nsh"
 
 Name "${PRODUCT_NAME}"
 BrandingText "${PRODUCT_NAME} ${VERSION}"
