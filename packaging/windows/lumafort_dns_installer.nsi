@@ -7,7 +7,7 @@
 ;
 ; The build passes: PRODUCT_NAME (the program's title), PUBLISHER, VERSION (major.minor.patch),
 ; PROGRAM (the built lumafort-dns.exe), SERVICE_PROGRAM (the built lumafort-dnsd.exe), ICON and
-; OUTFILE.
+; OUTFILE; SIGN_COMMAND when the files are signed.
 
 Unicode true
 Target amd64-unicode
@@ -28,6 +28,7 @@ ManifestDPIAware true
 !include "${__FILEDIR__}\startup_page.nsh"
 !include "${__FILEDIR__}\service_install.nsh"
 !include "${__FILEDIR__}\settings_key.nsh"
+!include "${__FILEDIR__}\release_files.nsh"
 
 Name "${PRODUCT_NAME}"
 BrandingText "${PRODUCT_NAME} ${VERSION}"
