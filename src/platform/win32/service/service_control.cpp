@@ -8,6 +8,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "app/error_text.h"
 #include "platform/linux/daemon/dnsd_options.h"
@@ -39,13 +40,28 @@ struct ServiceContext {
     WinInetTransport* transport = nullptr;
     EventSink* eventSink = nullptr;
     std::unique_ptr<ServiceStatus> status;
-    std::atomic<ServiceBody*> body{nullptr};
+    // The handler reaches the body only under the lock, so that it never finds one that is going.
+    std::mutex bodyMutex;
+    ServiceBody* body = nullptr;
     std::atomic<bool> stopRequested{false};
     int exitCode = 0;
     UniqueHandle finished{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
 };
 
 ServiceContext g_context;
+
+void SetBody(ServiceContext& context, ServiceBody* body) {
+    const std::lock_guard<std::mutex> lock(context.bodyMutex);
+    context.body = body;
+}
+
+template <typename Use>
+void WithBody(ServiceContext& context, Use&& use) {
+    const std::lock_guard<std::mutex> lock(context.bodyMutex);
+    if (context.body != nullptr) {
+        use(*context.body);
+    }
+}
 
 // Runs beside the handler, which must answer the stop control first: a process that ends while
 // the control waits for its answer fails the control (ERROR_BROKEN_PIPE).
@@ -61,9 +77,7 @@ DWORD WINAPI EnforceStopDeadline(void* contextPointer) {
 
 void StopNow(ServiceContext& context) {
     context.status->Report(SERVICE_STOP_PENDING, kStopWaitHintMs);
-    if (ServiceBody* body = context.body.load()) {
-        body->RequestStop();
-    }
+    WithBody(context, [](ServiceBody& body) { body.RequestStop(); });
     if (context.stopRequested.exchange(true)) {
         return;
     }
@@ -80,21 +94,18 @@ bool IsResume(DWORD powerEvent) {
 
 DWORD WINAPI HandleControl(DWORD control, DWORD eventType, void*, void* contextPointer) {
     ServiceContext& context = *static_cast<ServiceContext*>(contextPointer);
-    ServiceBody* body = context.body.load();
     switch (control) {
         case SERVICE_CONTROL_STOP:
         case SERVICE_CONTROL_SHUTDOWN:
             StopNow(context);
             return NO_ERROR;
         case SERVICE_CONTROL_POWEREVENT:
-            if (body != nullptr && IsResume(eventType)) {
-                body->Post(ServiceRequest::Resume);
+            if (IsResume(eventType)) {
+                WithBody(context, [](ServiceBody& body) { body.Post(ServiceRequest::Resume); });
             }
             return NO_ERROR;
         case SERVICE_CONTROL_PARAMCHANGE:
-            if (body != nullptr) {
-                body->Post(ServiceRequest::Reload);
-            }
+            WithBody(context, [](ServiceBody& body) { body.Post(ServiceRequest::Reload); });
             return NO_ERROR;
         case SERVICE_CONTROL_INTERROGATE:
             return NO_ERROR;
@@ -107,12 +118,12 @@ int RunBody(ServiceContext& context, EventSink& sink) {
     try {
         ServiceBody body(*context.environment, *context.transport, &sink);
         context.status->Report(SERVICE_START_PENDING, kStartWaitHintMs);
-        context.body.store(&body);
+        SetBody(context, &body);
         const int exitCode = body.Run([&context] { context.status->Report(SERVICE_RUNNING); });
-        context.body.store(nullptr);
+        SetBody(context, nullptr);
         return exitCode;
     } catch (const std::exception& error) {
-        context.body.store(nullptr);
+        SetBody(context, nullptr);
         sink.Report(EventKind::Warning,
                     std::string("lumafort-dnsd: ") + ErrorBoxText(error.what()));
         return kExitFailure;
