@@ -1,6 +1,7 @@
 // The service's own pieces under wine: the loop (requests, timers, the interval's wake-up), the
 // view's messages to an event sink, and a transport abandoned by a stop.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <optional>
@@ -110,6 +111,24 @@ TEST(WinInetTransport, AbandonedTransportContactsNoServerAgain) {
     EXPECT_TRUE(reply.empty());
     EXPECT_EQ(AcceptWithin(listener, 200), kNoSocket);
     CloseSocket(listener);
+}
+
+// What Event Viewer does with an event of the source: the program's message table, its one
+// message filled with the event's text.
+TEST(EventMessageTable, ShowsTheStatusMessageItself) {
+    const HMODULE program =
+        ::LoadLibraryExA(LUMAFORT_DNSD_PROGRAM, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr) << ::GetLastError();
+    const std::string status = "DNS Server has declined authorization.  Time: 12:00:00 (100% sure)";
+    const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(status.c_str())};
+    char text[256] = {};
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, program, kStatusMessageId, 0,
+        text, sizeof text, reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
+    ::FreeLibrary(program);
+    ASSERT_NE(length, 0u) << ::GetLastError();
+    // The message compiler ends each message with a line break.
+    EXPECT_EQ(std::string(text, length), status + "\r\n");
 }
 
 }  // namespace
