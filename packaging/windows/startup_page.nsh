@@ -57,12 +57,14 @@ Function StartupPageShow
     Pop $0
     ${NSD_CreateRadioButton} 10u 44u -10u 12u "Start it when I &log on"
     Pop $RunAtUserButton
-    ${NSD_CreateRadioButton} 10u 62u -10u 12u "Start it when &any user of this computer logs on"
+    ${NSD_CreateRadioButton} 10u 60u -10u 12u "Start it when &any user of this computer logs on"
     Pop $RunAtMachineButton
-    ${NSD_CreateRadioButton} 10u 80u -10u 12u "Do &not start it at log-on"
+    ${NSD_CreateRadioButton} 10u 76u -10u 12u "Do &not start it at log-on"
     Pop $RunAtNoneButton
-    ${NSD_CreateRadioButton} 10u 98u -10u 12u "${LUMAFORT_SERVICE_CHOICE_TEXT}"
+    ; Two lines: the text is longer than the page is wide.
+    ${NSD_CreateRadioButton} 10u 92u -10u 20u "${LUMAFORT_SERVICE_CHOICE_TEXT}"
     Pop $RunAtServiceButton
+    ${NSD_AddStyle} $RunAtServiceButton ${BS_MULTILINE}
     ${If} $RunAtUserPossible != "1"
         ${NSD_CreateLabel} 0 116u 100% 24u "${LUMAFORT_OTHER_ACCOUNT_TEXT}"
         Pop $0
