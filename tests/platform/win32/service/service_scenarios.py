@@ -39,6 +39,8 @@ SYSTEM_DLLS = {"advapi32.dll", "bcrypt.dll", "iphlpapi.dll", "kernel32.dll", "ms
                "snmpapi.dll", "user32.dll", "wininet.dll", "ws2_32.dll"}
 EXIT_ALREADY_RUNNING = 3
 EXIT_USAGE = 64
+SERVICE_CONTROL_PARAMCHANGE = 6
+SETTINGS_LOADED = "Settings successfully loaded from registry."
 WM_COMMAND = 0x111
 IDOK = 1
 
@@ -198,6 +200,20 @@ class ServiceTest(unittest.TestCase):
         self.assertIn("GET /auth.php?u=%s&p=$1$" % HOST, server_log()[log_before:])
         self.assertIn(("information", "Lumafort Dynamic DNS Service has been started."),
                       events()[events_before:])
+
+        # Settings stored while it runs take effect at the parameter-change control.
+        loads_before = events().count(("information", SETTINGS_LOADED))
+        configured = wine(ARGS.service_program, "--ports", "1,2", "--configure", "--hostname",
+                          HOST, "--password-stdin", "--interval", "30", stdin_text=PASSWORD + "\n")
+        self.assertEqual(configured.returncode, 0, configured.stdout)
+        probe = ProbeProcess(ARGS.wine_run, ARGS.probe)
+        try:
+            self.assertEqual(probe.ask("control-service", SERVICE, SERVICE_CONTROL_PARAMCHANGE),
+                             [["ok"]])
+        finally:
+            probe.close()
+        wait_until(lambda: events().count(("information", SETTINGS_LOADED)) > loads_before,
+                   "the settings read again", state=lambda: repr(events()))
 
         once = wine(ARGS.service_program, "--ports", "1,2", "--once")
         self.assertEqual(once.returncode, EXIT_ALREADY_RUNNING, once.stdout)

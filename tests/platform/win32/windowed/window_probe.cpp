@@ -24,6 +24,7 @@
 //   stop-service NAME         sends a service the stop control and waits, up to a minute, until
 //                             it reports STOPPED: "stopped" and the milliseconds from the control
 //                             being sent, or "error" and the error number
+//   control-service NAME CODE sends a service a control code: "ok", or "error" and the number
 //   frames-by-wine            wine draws the windows' frames and title bars itself, as Windows
 //                             does, rather than leaving them to an X window manager
 // Run as "window-probe.exe record-url FILE URL" it is the test prefix's http handler: it appends
@@ -388,6 +389,25 @@ void StopService(const std::string& name) {
     }
 }
 
+void ControlServiceCode(const std::string& name, DWORD code) {
+    const SC_HANDLE manager = ::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    const SC_HANDLE service = manager != nullptr
+                                  ? ::OpenServiceA(manager, name.c_str(), SERVICE_PAUSE_CONTINUE)
+                                  : nullptr;
+    SERVICE_STATUS status{};
+    if (service != nullptr && ::ControlService(service, code, &status)) {
+        std::printf("ok\n");
+    } else {
+        std::printf("error\t%lu\n", ::GetLastError());
+    }
+    if (service != nullptr) {
+        ::CloseServiceHandle(service);
+    }
+    if (manager != nullptr) {
+        ::CloseServiceHandle(manager);
+    }
+}
+
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -430,6 +450,9 @@ void Run(const std::vector<std::string>& words) {
         PrintElement(words[1]);
     } else if (command == "version" && words.size() == 2) {
         PrintVersion(words[1]);
+    } else if (command == "control-service" && words.size() == 3) {
+        ControlServiceCode(words[1],
+                           static_cast<DWORD>(std::strtoul(words[2].c_str(), nullptr, 0)));
     } else if (command == "stop-service" && words.size() == 2) {
         StopService(words[1]);
     } else if (command == "frames-by-wine") {
