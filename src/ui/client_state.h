@@ -28,8 +28,6 @@ inline constexpr const char* kUpdatingText = "Updating\x85";
 
 enum class ClientStatus { Waiting, NotConfigured, Updating, Registered, Failing };
 
-enum class StatusNotice { None, Failing, Back };
-
 // Failures in a row before the user is told: one failure is often the network coming back after a
 // resume or a reconnect, and the next attempt fixes it; two in a row is a problem that stays.
 inline constexpr int kFailuresBeforeNotice = 2;

@@ -27,6 +27,7 @@ void TMainAppForm::FormCreate(const std::vector<std::string>& parameters) {
         view_.EndProgram();
     }
     view_.AddTrayIcon();
+    PublishState();
     startHidden_ = ScanStartHidden(parameters);
     for (int yields = ScanYieldSwitches(parameters); yields > 0; --yields) {
         std::this_thread::yield();

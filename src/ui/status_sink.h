@@ -6,6 +6,9 @@
 
 namespace lumafort {
 
+// A change worth interrupting the user for: updates began failing, or work again.
+enum class StatusNotice { None, Failing, Back };
+
 // The three looks of the tray icon.
 enum class TrayLook { Registered, Updating, Failing };
 
@@ -23,15 +26,16 @@ class StatusSink {
 
     // The state changed (or is shown for the first time).
     virtual void ShowStatus(const StatusDisplay& display) = 0;
-    // Announces a change worth interrupting the user for.
-    virtual void ShowNotification(const std::string& title, const std::string& text) = 0;
+    // Announces a change worth interrupting the user for (never StatusNotice::None).
+    virtual void ShowNotification(StatusNotice notice, const std::string& title,
+                                  const std::string& text) = 0;
 };
 
 // Shows nothing: the sink of a model nobody watches.
 class NullStatusSink : public StatusSink {
   public:
     void ShowStatus(const StatusDisplay&) override {}
-    void ShowNotification(const std::string&, const std::string&) override {}
+    void ShowNotification(StatusNotice, const std::string&, const std::string&) override {}
 };
 
 }  // namespace lumafort

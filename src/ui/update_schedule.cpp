@@ -113,7 +113,7 @@ void TMainAppForm::PublishState(StatusNotice notice) {
     const StatusDisplay display = DisplayOf(clientState_, clock_.Formats());
     statusSink_->ShowStatus(display);
     if (notice != StatusNotice::None) {
-        statusSink_->ShowNotification(kApplicationTitle, display.line);
+        statusSink_->ShowNotification(notice, kApplicationTitle, display.line);
     }
 }
 

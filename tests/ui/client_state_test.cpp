@@ -212,8 +212,10 @@ TEST(ClientState, LongServerMessageIsCutInTheTip) {
 class RecordingSink : public StatusSink {
   public:
     void ShowStatus(const StatusDisplay& display) override { shown.push_back(display); }
-    void ShowNotification(const std::string& title, const std::string& text) override {
-        notices.push_back(title + "|" + text);
+    void ShowNotification(StatusNotice notice, const std::string& title,
+                          const std::string& text) override {
+        notices.push_back((notice == StatusNotice::Failing ? "failing|" : "back|") + title + "|" +
+                          text);
     }
     std::vector<StatusDisplay> shown;
     std::vector<std::string> notices;
@@ -232,6 +234,8 @@ TEST_F(StatusOfForm, SinkFollowsTheCyclesAndIsToldOfTwoFailuresInARowAndTheWayBa
     form.SetStatusSink(sink);
     ASSERT_EQ(sink.shown.size(), 1U);
     EXPECT_EQ(sink.shown.back().line, "No update sent yet");
+    EXPECT_EQ(sink.shown.back().tip, std::string(kTitle) + "\nNo update sent yet");
+    EXPECT_EQ(sink.shown.back().look, TrayLook::Updating);
     Start();
     EXPECT_EQ(sink.shown.back().line, "No settings stored");
     EXPECT_EQ(sink.shown.back().look, TrayLook::Failing);
@@ -254,10 +258,10 @@ TEST_F(StatusOfForm, SinkFollowsTheCyclesAndIsToldOfTwoFailuresInARowAndTheWayBa
     Update();
     EXPECT_EQ(sink.notices,
               (std::vector<std::string>{
-                  std::string(kTitle) +
+                  "failing|" + std::string(kTitle) +
                       "|Update failed at 10:03 am (failing since 10:02 am): Error occurred "
                       "while sending challenge: 12029",
-                  std::string(kTitle) + "|Registered 192.0.2.7 at 10:05 am"}));
+                  "back|" + std::string(kTitle) + "|Registered 192.0.2.7 at 10:05 am"}));
 }
 
 TEST_F(StatusOfForm, NoNotificationWhileTheWindowIsShownOrWhenSwitchedOff) {

@@ -14,7 +14,7 @@ class SystemdNotifier : public StatusSink {
 
     void ShowStatus(const StatusDisplay& display) override;
     // The service has nobody to interrupt: the journal holds every message already.
-    void ShowNotification(const std::string&, const std::string&) override {}
+    void ShowNotification(StatusNotice, const std::string&, const std::string&) override {}
 };
 
 }  // namespace lumafort
