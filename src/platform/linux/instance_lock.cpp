@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace lumafort {
 
@@ -23,6 +24,16 @@ std::string ErrnoText(const std::string& what, int error) {
 }
 
 }  // namespace
+
+std::string InstanceLockHolder(const std::filesystem::path& path) {
+    long pid = 0;
+    if (!(std::ifstream(path) >> pid) || pid <= 0) {
+        return {};
+    }
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    return name;
+}
 
 std::filesystem::path RuntimeFolder(std::string& problem) {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
