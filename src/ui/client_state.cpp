@@ -48,6 +48,7 @@ void ClientState::SettingsFound(bool stored) {
 }
 
 void ClientState::CycleStarted() {
+    statusBeforeCycle_ = status_;
     status_ = ClientStatus::Updating;
 }
 

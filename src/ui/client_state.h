@@ -37,6 +37,8 @@ class ClientState {
     // A load found settings stored (or none); a save stored them.
     void SettingsFound(bool stored);
     void CycleStarted();
+    // The cycle ended with an error escaping it, before any outcome: the state it interrupted.
+    void CycleAbandoned() { status_ = statusBeforeCycle_; }
     // `at` is when the cycle ended; `noticesAllowed` is false while the window is shown or the
     // user switched notifications off.
     StatusNotice CycleFinished(const UpdateOutcome& outcome, const LocalTime& at,
@@ -54,6 +56,7 @@ class ClientState {
 
   private:
     ClientStatus status_ = ClientStatus::Waiting;
+    ClientStatus statusBeforeCycle_ = ClientStatus::Waiting;
     std::string address_;
     std::string failureMessage_;
     LocalTime at_;

@@ -96,7 +96,14 @@ void TMainAppForm::RunUpdateCycleNow(bool triggered) {
     view_.SetTimerEnabled(WindowTimer::UpdateSoon, false);
     clientState_.CycleStarted();
     PublishState();
-    lastOutcome_ = RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_);
+    try {
+        lastOutcome_ = RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_);
+    } catch (...) {
+        // The error box tells what happened; the tray must not say "Updating" for ever.
+        clientState_.CycleAbandoned();
+        PublishState();
+        throw;
+    }
     updateTrigger_.CycleFinished(triggered, *lastOutcome_);
     // The window shows every failure in its status box: no notification while it is open.
     const StatusNotice notice =

@@ -19,6 +19,7 @@ enum class Event {
     NoSettings,
     SettingsStored,
     Start,
+    Abandon,
     Ack,
     AckNoAddress,
     Fail,
@@ -66,6 +67,9 @@ StatusNotice Apply(ClientState& state, Event event, const LocalTime& at) {
         case Event::Start:
             state.CycleStarted();
             return StatusNotice::None;
+        case Event::Abandon:
+            state.CycleAbandoned();
+            return StatusNotice::None;
         case Event::Ack:
             return state.CycleFinished(Acknowledged("203.0.113.7"), at, true);
         case Event::AckNoAddress:
@@ -94,6 +98,10 @@ TEST(ClientState, CycleOutcomesGiveStateLineAndNotice) {
           {Event::SettingsStored, 0, 0, S::Waiting, L::Updating, "No update sent yet", N::None},
           {Event::Start, 0, 0, S::Updating, L::Updating, "Updating\x85", N::None},
           {Event::Ack, 12, 1, S::Registered, L::Registered, "Registered 203.0.113.7 at 12:01",
+           N::None},
+          // An error escaping a cycle (no memory for the hash) leaves the state it found.
+          {Event::Start, 12, 16, S::Updating, L::Updating, "Updating\x85", N::None},
+          {Event::Abandon, 12, 16, S::Registered, L::Registered, "Registered 203.0.113.7 at 12:01",
            N::None}}},
         {"one failure is not announced; the second in a row is, once; the ack is announced back",
          {{Event::Ack, 11, 46, S::Registered, L::Registered, "Registered 203.0.113.7 at 11:46",
