@@ -323,7 +323,10 @@ TEST_F(DesktopWindow, EveryElementCarriesItsHint) {
         EXPECT_EQ(Window().findChild<QWidget*>(name)->toolTip().toStdString(), kStatusAreaHint);
     }
     EXPECT_EQ(Window().SliderThumb()->toolTip().toStdString(), kSliderHint);
-    EXPECT_EQ(Window().TrayIcon().toolTip().toStdString(), kApplicationTitle);
+    // The tray's tip: the title, then the client's state on a line of its own.
+    EXPECT_EQ(
+        Window().TrayIcon().toolTip().toStdString().rfind(std::string(kApplicationTitle) + "\n", 0),
+        0u);
 }
 
 TEST_F(DesktopWindow, MainWindowLinksOpenTheSitesWithTheWebScheme) {
