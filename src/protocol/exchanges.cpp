@@ -2,6 +2,7 @@
 #include "protocol/exchanges.h"
 
 #include <cstddef>
+#include <string>
 
 namespace lumafort {
 namespace {
@@ -10,6 +11,7 @@ constexpr char kChallengePage[] = "/challenge.php";
 constexpr char kAuthorizationPage[] = "/auth.php";
 constexpr char kHostQuery[] = "?u=";
 constexpr char kResponseQuery[] = "&p=";
+constexpr char kRegisteredWithAddress[] = " has been registered with IP address ";
 constexpr char kLineFeed = '\n';
 constexpr unsigned char kHighestTrimmedCode = 32;
 
@@ -93,9 +95,17 @@ ExchangeResult SendAuthorization(HttpTransport& transport, const std::string& ho
     }
     const std::string address = Trim(body.substr(first + 1, second - first - 1));
     const std::string registeredHost = Trim(FieldToEnd(body, second + 1));
-    registrationLine =
-        "Hostname " + registeredHost + " has been registered with IP address " + address;
+    registrationLine = "Hostname " + registeredHost + kRegisteredWithAddress + address;
     return 0;
+}
+
+std::string RegisteredAddressOf(const std::string& registrationLine) {
+    // The host name comes from the server too, so the last marker is the one before the address.
+    const std::size_t marker = registrationLine.rfind(kRegisteredWithAddress);
+    if (marker == std::string::npos) {
+        return {};
+    }
+    return registrationLine.substr(marker + sizeof kRegisteredWithAddress - 1);
 }
 
 }  // namespace lumafort

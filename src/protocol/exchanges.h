@@ -21,6 +21,9 @@ inline constexpr ExchangeResult ResultUnrecognized = 0x70000004;
 ExchangeResult RequestChallenge(HttpTransport& transport, const std::string& hostname,
                                 std::string& salt1, std::string& salt2, bool useAlternativePort);
 
+// The address a registration line names; empty when the line names none.
+std::string RegisteredAddressOf(const std::string& registrationLine);
+
 // Sends the response for `hostname`. `registrationLine` is written only when the server
 // acknowledged with a complete reply; pass it in empty.
 ExchangeResult SendAuthorization(HttpTransport& transport, const std::string& hostname,

@@ -79,7 +79,7 @@ std::string FormatDate(const LocalTime& time, const RegionalFormats& formats) {
     return text;
 }
 
-std::string FormatTime(const LocalTime& time, const RegionalFormats& formats) {
+std::string FormatTime(const LocalTime& time, const RegionalFormats& formats, bool withSeconds) {
     const std::string_view separator = OrDefault(formats.TimeSeparator, kDefaultTimeSeparator);
     int hour = time.hour;
     if (!formats.TwentyFourHour) {
@@ -91,8 +91,10 @@ std::string FormatTime(const LocalTime& time, const RegionalFormats& formats) {
     std::string text = Number(hour, formats.HourLeadingZero);
     text += separator;
     text += Number(time.minute, true);
-    text += separator;
-    text += Number(time.second, true);
+    if (withSeconds) {
+        text += separator;
+        text += Number(time.second, true);
+    }
     if (formats.TwentyFourHour) {
         return text;
     }
@@ -110,8 +112,16 @@ std::string FormatTimeStamp(const LocalTime& time, const RegionalFormats& format
         return text;
     }
     text += ' ';
-    text += FormatTime(time, formats);
+    text += FormatTime(time, formats, true);
     return text;
+}
+
+std::string FormatShortDate(const LocalTime& time, const RegionalFormats& formats) {
+    return FormatDate(time, formats);
+}
+
+std::string FormatShortTime(const LocalTime& time, const RegionalFormats& formats) {
+    return FormatTime(time, formats, false);
 }
 
 }  // namespace lumafort

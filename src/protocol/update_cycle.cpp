@@ -2,6 +2,7 @@
 #include "protocol/update_cycle.h"
 
 #include <string>
+#include <utility>
 
 #include "protocol/file_time.h"
 #include "protocol/md5_crypt.h"
@@ -73,8 +74,9 @@ UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& tran
     const ExchangeResult challenge =
         RequestChallenge(transport, settings.Hostname, salt1, salt2, settings.UseAltPort);
     if (challenge != 0) {
-        host.AddStatusMessage(ChallengeFailureMessage(challenge, startStamp));
-        return {Kind::ChallengeFailed, challenge};
+        std::string message = ChallengeFailureMessage(challenge, startStamp);
+        host.AddStatusMessage(message);
+        return {Kind::ChallengeFailed, challenge, std::move(message), {}};
     }
 
     const std::string response = ComputeResponse(settings.Password, salt1, salt2);
@@ -83,8 +85,9 @@ UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& tran
     const ExchangeResult authorization = SendAuthorization(transport, settings.Hostname, response,
                                                            registrationLine, settings.UseAltPort);
     if (authorization != 0) {
-        host.AddStatusMessage(AuthorizationFailureMessage(authorization, startStamp));
-        return {Kind::AuthorizationFailed, authorization};
+        std::string message = AuthorizationFailureMessage(authorization, startStamp);
+        host.AddStatusMessage(message);
+        return {Kind::AuthorizationFailed, authorization, std::move(message), {}};
     }
 
     host.AddStatusMessage("DNS msg ack received at: " +
@@ -92,7 +95,7 @@ UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& tran
     if (!registrationLine.empty()) {
         host.AddStatusMessage(registrationLine);
     }
-    return {Kind::Acknowledged, 0};
+    return {Kind::Acknowledged, 0, {}, RegisteredAddressOf(registrationLine)};
 }
 
 }  // namespace lumafort

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "protocol/exchanges.h"
@@ -28,6 +29,10 @@ struct UpdateOutcome {
     Kind kind = Kind::Acknowledged;
     // 0 when acknowledged, else the failing exchange's result.
     ExchangeResult result = 0;
+    // The one message a failure added to the status log; empty when acknowledged.
+    std::string failureMessage;
+    // The address the server said it registered; empty when it named none or on a failure.
+    std::string registeredAddress;
 };
 
 // Runs one cycle with the accepted settings. `LastUpdateStamp` and the label take the start time

@@ -183,7 +183,7 @@ SettingsLoad ReadSettingsStore(Registry& registry,
     const std::uint32_t error =
         registry.ReadValues(kSettingsKeyPath,
                             {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue,
-                             kUseAltPortValue, kUpdateOnNetworkChangeValue},
+                             kUseAltPortValue, kUpdateOnNetworkChangeValue, kNotificationsValue},
                             values);
     if (error == kRegistryNotFound) {
         return SettingsLoad::NotStored;
@@ -200,6 +200,7 @@ SettingsLoad ReadSettingsStore(Registry& registry,
     found.settings.UpdateInterval = IntervalOf(values);
     found.useAltPortStored = AltPortOf(values, found.settings.UseAltPort);
     found.updateOnNetworkChange = SwitchOf(values, kUpdateOnNetworkChangeValue, true);
+    found.notifications = SwitchOf(values, kNotificationsValue, true);
     std::swap(stored, found);
     WipeSecret(found.settings.Password.data(), found.settings.Password.size());
     return SettingsLoad::Loaded;

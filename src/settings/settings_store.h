@@ -29,9 +29,12 @@ struct StoredSettings {
     bool useAltPortStored = false;
     // "UpdateOnNetworkChange": absent or nonzero means on.
     bool updateOnNetworkChange = true;
+    // "Notifications": absent or nonzero means on.
+    bool notifications = true;
 };
 
 inline constexpr const char* kUpdateOnNetworkChangeValue = "UpdateOnNetworkChange";
+inline constexpr const char* kNotificationsValue = "Notifications";
 
 enum class SettingsLoad { Loaded, NotStored };
 

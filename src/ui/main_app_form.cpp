@@ -1,6 +1,8 @@
 // Creation of the main window, its window-level commands, the close request and the message hook.
 #include "ui/main_app_form.h"
 
+#include <thread>
+
 #include "ui/command_line.h"
 #include "ui/web_links.h"
 
@@ -25,7 +27,11 @@ void TMainAppForm::FormCreate(const std::vector<std::string>& parameters) {
         view_.EndProgram();
     }
     view_.AddTrayIcon();
+    PublishState();
     startHidden_ = ScanStartHidden(parameters);
+    for (int yields = ScanYieldSwitches(parameters); yields > 0; --yields) {
+        std::this_thread::yield();
+    }
     if (!startHidden_) {
         view_.ShowWindow();
         windowShown_ = true;

@@ -19,8 +19,10 @@
 #include "settings/random_source.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
+#include "ui/client_state.h"
 #include "ui/main_window_view.h"
 #include "ui/status_log.h"
+#include "ui/status_sink.h"
 #include "ui/update_trigger.h"
 
 namespace lumafort {
@@ -65,6 +67,10 @@ class TMainAppForm : private UpdateCycleHost {
     void Action_AltPortToggle();
     void Action_LoadSettings();
     void Action_SaveSettings();
+
+    // What shows the client's state outside the window; it must outlive the model. Shown the
+    // current state at once.
+    void SetStatusSink(StatusSink& sink);
 
     // Where the data key of each save comes from: the system's generator unless a test gives
     // another source, which must outlive the model.
@@ -135,6 +141,9 @@ class TMainAppForm : private UpdateCycleHost {
     std::int64_t LastUpdateStamp() const { return lastUpdateStamp_; }
     bool ButtonEnabled(ImageButton button) const;
     Picture ButtonPicture(ImageButton button) const;
+    const ClientState& State() const { return clientState_; }
+    // The stored switch lets state changes be announced.
+    bool Notifications() const { return notifications_; }
     // The outcome of the last update cycle; empty before the first one.
     const std::optional<UpdateOutcome>& LastOutcome() const { return lastOutcome_; }
 
@@ -143,6 +152,7 @@ class TMainAppForm : private UpdateCycleHost {
     void SetLastUpdateLabel(std::string_view text) override;
 
     void RunUpdateCycleNow(bool triggered = false);
+    void PublishState(StatusNotice notice = StatusNotice::None);
     void ArmUpdateSoonTimer();
     void ShowNetworkWatchFailure();
     std::int64_t CurrentStamp();
@@ -189,6 +199,10 @@ class TMainAppForm : private UpdateCycleHost {
     std::uint8_t adapterAddress_[kAdapterAddressBytes] = {};
     RandomSource* random_ = &SystemRandomSource();
     std::optional<UpdateOutcome> lastOutcome_;
+    ClientState clientState_;
+    NullStatusSink nullSink_;
+    StatusSink* statusSink_ = &nullSink_;
+    bool notifications_ = true;
 
     bool acceptEnabled_ = true;
     Picture pictures_[kImageButtonCount] = {};

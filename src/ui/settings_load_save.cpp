@@ -26,7 +26,10 @@ void TMainAppForm::Action_LoadSettings() {
     settingsLoaded_ = load == SettingsLoad::Loaded;
     settingsStored_ = settingsLoaded_;
     updateOnNetworkChange_ = stored.updateOnNetworkChange;
+    notifications_ = stored.notifications;
     updateTrigger_.SettingsChanged();
+    clientState_.SettingsFound(settingsStored_);
+    PublishState();
 }
 
 void TMainAppForm::TakeDefaults() {
@@ -83,6 +86,8 @@ void TMainAppForm::Action_SaveSettings() {
     settingsStored_ = true;
     updateTrigger_.SettingsChanged();
     AddStatusMessage(kSettingsSavedText);
+    clientState_.SettingsFound(true);
+    PublishState();
 }
 
 void TMainAppForm::SetRandomSource(RandomSource& random) {

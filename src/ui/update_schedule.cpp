@@ -95,8 +95,34 @@ void TMainAppForm::RunUpdateCycleNow(bool triggered) {
     // Whatever the events were waiting for, this update covers it.
     updateTrigger_.CycleStarted(triggered, clock_.ElapsedMilliseconds());
     view_.SetTimerEnabled(WindowTimer::UpdateSoon, false);
-    lastOutcome_ = RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_);
+    clientState_.CycleStarted();
+    PublishState();
+    try {
+        lastOutcome_ = RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_);
+    } catch (...) {
+        // The error box tells what happened; the tray must not say "Updating" for ever.
+        clientState_.CycleAbandoned();
+        PublishState();
+        throw;
+    }
     updateTrigger_.CycleFinished(triggered, *lastOutcome_);
+    // The window shows every failure in its status box: no notification while it is open.
+    const StatusNotice notice =
+        clientState_.CycleFinished(*lastOutcome_, clock_.Now(), notifications_ && !windowShown_);
+    PublishState(notice);
+}
+
+void TMainAppForm::SetStatusSink(StatusSink& sink) {
+    statusSink_ = &sink;
+    PublishState();
+}
+
+void TMainAppForm::PublishState(StatusNotice notice) {
+    const StatusDisplay display = DisplayOf(clientState_, clock_.Formats());
+    statusSink_->ShowStatus(display);
+    if (notice != StatusNotice::None) {
+        statusSink_->ShowNotification(notice, kApplicationTitle, display.line);
+    }
 }
 
 std::int64_t TMainAppForm::CurrentStamp() {

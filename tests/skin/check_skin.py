@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the committed skin: every picture the window tables name exists with its element's size,
-8 bits per pixel and a palette of at most 256 colours; the icon holds 16x16 and 32x32 256-colour
-BMP-style images; and the drawing script reproduces every committed file byte for byte."""
+8 bits per pixel and a palette of at most 256 colours; the icon and the tray's three looks each
+hold 16x16 and 32x32 256-colour BMP-style images; and the drawing script reproduces every
+committed file byte for byte."""
 
 import importlib.util
 import os
@@ -124,7 +125,11 @@ class PictureTest(unittest.TestCase):
         self.assertEqual(names, set(expected_sizes()))
 
     def test_icon_holds_16_and_32_pixel_256_colour_bitmap_images(self):
-        data = read(os.path.join(SKIN, "icon.ico"))
+        for name in ("icon", "tray_registered", "tray_updating", "tray_failing"):
+            with self.subTest(name):
+                self.check_icon(read(os.path.join(SKIN, name + ".ico")))
+
+    def check_icon(self, data):
         reserved, kind, count = struct.unpack_from("<HHH", data, 0)
         self.assertEqual((reserved, kind), (0, 1))
         found = set()

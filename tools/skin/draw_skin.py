@@ -281,6 +281,51 @@ def logo(size):
     return img
 
 
+# ---- the tray's three looks: the logo with a state mark in its lower right corner ----
+
+TRAY_LOOKS = {
+    # name: (fill, edge, glyph rows on the mark's 5 x 5 inside)
+    "registered": ((40, 167, 69), (22, 110, 44),
+                   [".....", "....W", "...W.", "W.W..", ".W..."]),
+    "updating": ((238, 162, 24), (168, 108, 8),
+                 [".....", ".....", "W.W.W", ".....", "....."]),
+    "failing": ((214, 48, 49), (140, 22, 24),
+                ["..W..", "..W..", "..W..", ".....", "..W.."]),
+}
+# The mark on the 16-pixel grid: a disc of 7 x 7 cells whose outer cells are its edge.
+MARK_DISC = ["..XXX..", ".XXXXX.", "XXXXXXX", "XXXXXXX", "XXXXXXX", ".XXXXX.", "..XXX.."]
+MARK_LEFT = 9
+MARK_TOP = 9
+
+
+def tray_look(size, look):
+    """The tray icon in one of its looks, size x size pixels (16 or 32): crisp cells, as the
+    small logo is drawn, so that the mark stays legible at 16 pixels and at 200 %."""
+    fill, edge, glyph = TRAY_LOOKS[look]
+    scale = size // 16
+    img = logo(size)
+    draw = ImageDraw.Draw(img)
+
+    def cell(col, row, colour):
+        x, y = (MARK_LEFT + col) * scale, (MARK_TOP + row) * scale
+        draw.rectangle([x, y, x + scale - 1, y + scale - 1], fill=colour + (255,))
+
+    n = len(MARK_DISC)
+    for row in range(n):
+        for col in range(n):
+            if MARK_DISC[row][col] != "X":
+                continue
+            inside = (0 < row < n - 1 and 0 < col < n - 1 and MARK_DISC[row - 1][col] == "X"
+                      and MARK_DISC[row + 1][col] == "X" and MARK_DISC[row][col - 1] == "X"
+                      and MARK_DISC[row][col + 1] == "X")
+            cell(col, row, fill if inside else edge)
+    for row, line in enumerate(glyph):
+        for col, c in enumerate(line):
+            if c == "W":
+                cell(col + 1, row + 1, WHITE)
+    return img
+
+
 def logo_svg():
     """The logo as scalable vector graphics, on the same 16-unit grid as the bitmaps."""
     def hexcolour(c):
@@ -700,6 +745,8 @@ def all_pictures():
     files["about.bmp"] = bmp_bytes(draw_about(True))
     files["coverup.bmp"] = bmp_bytes(crop(draw_about(False), COVERUP))
     files["icon.ico"] = ico_bytes([logo(size) for size in ICO_SIZES])
+    for look in TRAY_LOOKS:
+        files["tray_%s.ico" % look] = ico_bytes([tray_look(size, look) for size in ICO_SIZES])
     for size in DESKTOP_ICON_SIZES:
         path = "icons/%dx%d/apps/lumafort-dns.png" % (size, size)
         files[path] = png_bytes(logo(size))

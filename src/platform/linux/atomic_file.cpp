@@ -178,8 +178,9 @@ FolderWriteLock::~FolderWriteLock() {
     ::close(folderFd_);
 }
 
-std::uint32_t FolderWriteLock::ReplaceFile(const std::string& name,
-                                           std::string_view contents) const {
+std::uint32_t FolderWriteLock::ReplaceFile(const std::string& name, std::string_view contents,
+                                           int& folderSyncErrno) const {
+    folderSyncErrno = 0;
     const std::string temporary = name + std::string(kTemporarySuffix);
     std::uint32_t error = WriteTemporary(folderFd_, temporary, contents);
     if (error == kRegistrySuccess &&
@@ -190,7 +191,10 @@ std::uint32_t FolderWriteLock::ReplaceFile(const std::string& name,
         ::unlinkat(folderFd_, temporary.c_str(), 0);
         return error;
     }
-    return ::fsync(folderFd_) == 0 ? kRegistrySuccess : LastError();
+    if (::fsync(folderFd_) != 0) {
+        folderSyncErrno = errno;
+    }
+    return kRegistrySuccess;
 }
 
 }  // namespace lumafort

@@ -33,8 +33,11 @@ class FolderWriteLock {
 
     // Replaces the file `name` of the folder by one of mode 0600 holding `contents`: a temporary
     // file in the folder is written and flushed to disk, renamed over the old one, and the folder
-    // flushed. Any failure before the rename leaves the old file as it was.
-    std::uint32_t ReplaceFile(const std::string& name, std::string_view contents) const;
+    // flushed. Any failure before the rename leaves the old file as it was. Once the rename is
+    // done the new file is in place and the result is success; `folderSyncErrno` is then the
+    // errno of a failed flush of the folder (the rename may not survive a power loss), else 0.
+    std::uint32_t ReplaceFile(const std::string& name, std::string_view contents,
+                              int& folderSyncErrno) const;
 
   private:
     explicit FolderWriteLock(int folderFd) : folderFd_(folderFd) {}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/linux/atomic_file.h"
 
@@ -164,7 +165,9 @@ std::uint32_t FileRegistry::WriteValues(const std::string& path,
             return kRegistryBadArgument;
         }
     }
-    // A failure of the one replacement is a failure of the first value: nothing was written.
+    // A failure of the one replacement is a failure of the first value: nothing was written. (A
+    // replacement that is in place but whose folder could not be flushed is a success, with a
+    // warning.)
     const std::uint32_t error = Update([&](RegistryDocument& document) {
         RegistryValues& values = document[path];
         for (const RegistryWrite& write : batch) {
@@ -211,8 +214,16 @@ std::uint32_t FileRegistry::Update(const Change& change) {
     if (error == kRegistrySuccess) {
         error = change(document);
     }
+    int folderSyncErrno = 0;
     if (error == kRegistrySuccess) {
-        error = lock->ReplaceFile(file_.filename(), FormatRegistryFile(document));
+        error = lock->ReplaceFile(file_.filename(), FormatRegistryFile(document), folderSyncErrno);
+    }
+    // The new file is in place: failing the write now would report settings as not stored that
+    // are stored and in force. The doubt is about durability only, and is told as such.
+    if (error == kRegistrySuccess && folderSyncErrno != 0 && warn_) {
+        warn_("the settings were stored in " + file_.string() + ", but flushing " +
+              folder.string() + " to disk failed (" + std::strerror(folderSyncErrno) +
+              "), so they might not survive a power loss now");
     }
     return error;
 }

@@ -31,6 +31,10 @@ class FileRegistry : public Registry {
 
     const std::filesystem::path& Path() const { return file_; }
 
+    // Told when a write stored the new file but could not flush its folder to disk: the settings
+    // are in place and in force, but a power loss now might bring the old file back.
+    void SetSyncWarning(std::function<void(const std::string&)> warn) { warn_ = std::move(warn); }
+
     std::unique_ptr<RegistryKey> OpenKey(const std::string& path, RegistryAccess access,
                                          std::uint32_t& error) override;
     std::unique_ptr<RegistryKey> CreateKey(const std::string& path, std::uint32_t& error) override;
@@ -55,6 +59,7 @@ class FileRegistry : public Registry {
     std::uint32_t Update(const Change& change);
 
     std::filesystem::path file_;
+    std::function<void(const std::string&)> warn_;
 };
 
 }  // namespace lumafort

@@ -17,12 +17,36 @@ namespace {
 constexpr mode_t kLockFileMode = 0600;
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr mode_t kGroupOrOtherWrite = S_IWGRP | S_IWOTH;
+constexpr std::size_t kSmallFileBytes = 64;
+constexpr int kDecimal = 10;
 
 std::string ErrnoText(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
 }
 
+// The start of a small file (a process id, a command name); empty when it cannot be read. Plain
+// reads: the service links the C++ library statically, and streams would double its size.
+std::string SmallFileText(const std::filesystem::path& path) {
+    char text[kSmallFileBytes] = {};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : std::string();
+}
+
 }  // namespace
+
+std::string InstanceLockHolder(const std::filesystem::path& path) {
+    const long pid = std::strtol(SmallFileText(path).c_str(), nullptr, kDecimal);
+    if (pid <= 0) {
+        return {};
+    }
+    std::string name = SmallFileText("/proc/" + std::to_string(pid) + "/comm");
+    return name.substr(0, name.find('\n'));
+}
 
 std::filesystem::path RuntimeFolder(std::string& problem) {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");

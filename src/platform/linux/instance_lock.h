@@ -32,6 +32,10 @@ class InstanceLock {
     std::string problem_;
 };
 
+// The command name (as /proc shows it, at most 15 bytes) of the process whose id the lock file at
+// `path` holds; empty when the file names no process this one can see.
+std::string InstanceLockHolder(const std::filesystem::path& path);
+
 // $XDG_RUNTIME_DIR when it is set to an absolute path; otherwise /tmp/lumafort-<uid>, created
 // with mode 0700 and refused (with `problem` set, and an empty path returned) when it is not a
 // folder of this user's that no one else may write to.

@@ -78,7 +78,7 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
 
   private:
     // What lies under a point of the window, top-most first.
-    enum class HitKind { Background, StatusArea, Button, Thumb, Track, Link };
+    enum class HitKind { Background, StatusArea, Button, Thumb, Track, Link, Label };
     struct Hit {
         HitKind kind = HitKind::Background;
         int index = 0;  // the button or link

@@ -53,6 +53,16 @@ MainWindow::Hit MainWindow::HitAt(POINT client) const {
     if (kStatusAreaRect.Contains(client.x, client.y) || IsPointerOverStatusLines(client)) {
         return {HitKind::StatusArea, 0};
     }
+    // The self-sizing labels are hit-test transparent, but they are not the background.
+    for (const auto& label : labels_) {
+        if (label == nullptr) {
+            continue;
+        }
+        const RECT bounds = label->Bounds();
+        if (::PtInRect(&bounds, client)) {
+            return {HitKind::Label, 0};
+        }
+    }
     return {HitKind::Background, 0};
 }
 
@@ -69,6 +79,7 @@ void MainWindow::OnPointerMove(POINT client) {
             return form_->Log().Image_SliderMouseMove(client.y - sliderTop_);
         case HitKind::Background:
         case HitKind::StatusArea:
+        case HitKind::Label:
             return form_->BackgroundMouseMove(screen);
         case HitKind::Track:
         case HitKind::Link:
@@ -97,6 +108,7 @@ void MainWindow::OnPointerDown(POINT client, MouseButton button, bool doubleClic
             return form_->BackgroundMouseDown(button);
         case HitKind::StatusArea:
         case HitKind::Link:
+        case HitKind::Label:
             return;
     }
 }
@@ -133,6 +145,7 @@ void MainWindow::OnPointerUp(POINT client, MouseButton button) {
             }
             return;
         case HitKind::Track:
+        case HitKind::Label:
             return;
     }
 }

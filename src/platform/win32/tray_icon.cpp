@@ -17,6 +17,8 @@ constexpr DWORD kTrayRecordBytes = NOTIFYICONDATAA_V2_SIZE;
 static_assert(sizeof(void*) != 4 || kTrayRecordBytes == 488);
 
 constexpr UINT kFirstMenuId = 100;
+// How long a balloon asks to stay; the shell keeps it within its own bounds.
+constexpr UINT kBalloonTimeoutMs = 10'000;
 static_assert(kTrayMenuEntries.size() == 11);
 
 NOTIFYICONDATAA IconRecord(HWND window, HICON icon, UINT flags) {
@@ -36,6 +38,21 @@ void TrayIcon::Add() const {
     NOTIFYICONDATAA record = IconRecord(window_, icon_, NIF_MESSAGE | NIF_ICON | NIF_TIP);
     std::strncpy(record.szTip, kApplicationTitle, sizeof record.szTip - 1);
     ::Shell_NotifyIconA(NIM_ADD, &record);
+}
+
+void TrayIcon::Modify(HICON icon, const std::string& tip) const {
+    NOTIFYICONDATAA record = IconRecord(window_, icon, NIF_ICON | NIF_TIP);
+    std::strncpy(record.szTip, tip.c_str(), sizeof record.szTip - 1);
+    ::Shell_NotifyIconA(NIM_MODIFY, &record);
+}
+
+void TrayIcon::ShowBalloon(const std::string& title, const std::string& text, bool warning) const {
+    NOTIFYICONDATAA record = IconRecord(window_, icon_, NIF_INFO);
+    std::strncpy(record.szInfoTitle, title.c_str(), sizeof record.szInfoTitle - 1);
+    std::strncpy(record.szInfo, text.c_str(), sizeof record.szInfo - 1);
+    record.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
+    record.uTimeout = kBalloonTimeoutMs;
+    ::Shell_NotifyIconA(NIM_MODIFY, &record);
 }
 
 void TrayIcon::Delete() const {

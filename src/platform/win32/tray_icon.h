@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 
 #include "ui/window_elements.h"
 
@@ -18,6 +19,10 @@ class TrayIcon {
 
     void Add() const;
     void Delete() const;
+    // Changes the icon and the tip (cut to the record's 127 characters) of the added icon.
+    void Modify(HICON icon, const std::string& tip) const;
+    // Shows a balloon from the icon: `warning` picks the warning symbol over the information one.
+    void ShowBalloon(const std::string& title, const std::string& text, bool warning) const;
 
   private:
     HWND window_;

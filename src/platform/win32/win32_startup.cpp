@@ -11,6 +11,7 @@
 #include "platform/win32/mib_interface_table.h"
 #include "platform/win32/modal_loop.h"
 #include "platform/win32/service_marker.h"
+#include "platform/win32/tray_status.h"
 #include "platform/win32/win32_local_clock.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/wininet_transport.h"
@@ -78,8 +79,10 @@ void Win32StartupPlatform::CreateWindowsAndRunMessageLoop() {
     Win32Registry registry;
     MibInterfaceTable interfaceTable;
     MainWindow window(instance_, application.Handle(), invisMainForm.Handle(), skin);
+    TrayStatus trayStatus(instance_, window.Handle(), skin.SmallIcon());
     TMainAppForm form({window, transport, clock, registry, interfaceTable});
     window.Attach(form);
+    form.SetStatusSink(trayStatus);
     Win32Window::SetEventErrorHandler(
         [&form](const std::string& text) { form.ShowEventError(text); });
     struct ErrorHandlerReset {

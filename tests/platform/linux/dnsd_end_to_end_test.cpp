@@ -1,11 +1,16 @@
 // lumafort-dnsd end to end: the real program (its test copy, built for loopback ports) against the
 // reference update server, with its settings in a temporary folder.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -347,6 +352,163 @@ TEST_F(DnsdEndToEnd, TheServiceUpdatesAtStartOnSigusr1AndReloadsOnSighupUntilSig
     EXPECT_EQ(service->Wait(kProcessTimeoutMs), 0) << service->Err();
     EXPECT_EQ(service->Err(), "");
     EXPECT_EQ(test::Occurrences(service->Out(), kRegistered), 2) << service->Out();
+}
+
+// The service manager's end of sd_notify: a datagram socket that keeps every message it receives.
+class NotifySocket {
+  public:
+    explicit NotifySocket(const fs::path& path) : path_(path) {
+        socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    ~NotifySocket() { ::close(socket_); }
+    NotifySocket(const NotifySocket&) = delete;
+    NotifySocket& operator=(const NotifySocket&) = delete;
+
+    // Collects messages until one starts with `prefix` and holds `text` (true) or `timeoutMs`
+    // passes (false); messages before it stay in Messages().
+    bool WaitFor(const std::string& prefix, const std::string& text, int timeoutMs) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (std::size_t next = 0;;) {
+            for (; next < messages_.size(); ++next) {
+                const std::string& message = messages_[next];
+                if (message.rfind(prefix, 0) == 0 && message.find(text) != std::string::npos) {
+                    ++next;
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{socket_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            char buffer[4096];
+            const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                messages_.emplace_back(buffer, static_cast<std::size_t>(got));
+            }
+        }
+    }
+    const std::vector<std::string>& Messages() const { return messages_; }
+    std::string Path() const { return path_.string(); }
+
+  private:
+    fs::path path_;
+    int socket_ = -1;
+    std::vector<std::string> messages_;
+};
+
+std::string Joined(const std::vector<std::string>& messages) {
+    std::string text;
+    for (const std::string& message : messages) {
+        text += message + "\n";
+    }
+    return text;
+}
+
+TEST_F(DnsdEndToEnd, TheServiceTellsTheServiceManagerItsStateThroughNotifySocket) {
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    NotifySocket manager(home_ / "notify");
+    std::vector<std::string> environment = Environment();
+    environment.push_back("NOTIFY_SOCKET=" + manager.Path());
+    ChildProcess service(LUMAFORT_DNSD_TEST_PROGRAM, {}, environment);
+
+    EXPECT_TRUE(manager.WaitFor("READY=1", "", kProcessTimeoutMs)) << Joined(manager.Messages());
+    EXPECT_TRUE(manager.WaitFor("STATUS=Registered 127.0.0.1 at ", "", kProcessTimeoutMs))
+        << Joined(manager.Messages()) << service.Out();
+
+    server_.reset();
+    service.Signal(SIGUSR1);
+    EXPECT_TRUE(manager.WaitFor("STATUS=Update failed at ",
+                                ": Error occurred while sending challenge: 12029",
+                                kProcessTimeoutMs))
+        << Joined(manager.Messages()) << service.Out();
+
+    service.Signal(SIGTERM);
+    EXPECT_EQ(service.Wait(kProcessTimeoutMs), 0) << service.Err();
+    EXPECT_TRUE(manager.WaitFor("STOPPING=1", "", kProcessTimeoutMs)) << Joined(manager.Messages());
+    // The ellipsis reaches the manager as UTF-8, and nothing but the four kinds is sent.
+    const std::vector<std::string>& messages = manager.Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "STATUS=Updating\xE2\x80\xA6"),
+              messages.end())
+        << Joined(messages);
+    for (const std::string& message : messages) {
+        EXPECT_TRUE(message == "READY=1" || message == "STOPPING=1" ||
+                    message.rfind("STATUS=", 0) == 0)
+            << message;
+    }
+}
+
+TEST_F(DnsdEndToEnd, OutputThatCannotBeWrittenIsAFailureToldOnStandardError) {
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    for (const char* mode : {"--show", "--once", "--help", "--version"}) {
+        SCOPED_TRACE(mode);
+        const ProgramRun run = RunProgramToEnd(
+            "/bin/sh", {"-c", "exec \"$0\" \"$1\" > /dev/full", LUMAFORT_DNSD_TEST_PROGRAM, mode},
+            Environment(), "", kProcessTimeoutMs);
+        EXPECT_EQ(run.exitCode, 1);
+        // As GNU tools do, the reason is named when the last write is the one that failed.
+        EXPECT_EQ(run.err.rfind("lumafort-dnsd: write error on standard output"), 0u) << run.err;
+        EXPECT_EQ(test::Occurrences(run.err, "write error"), 1) << run.err;
+    }
+}
+
+TEST_F(DnsdEndToEnd, ConfigureOverADamagedStoreSaysOnceWhereItIsAndKeepsIt) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"unreadable", "Windows Registry Editor Version 5.00\n\nnot a key\n", "(line 3)"},
+        {"over 1 MiB", std::string(1024 * 1024 + 1, ';'), "larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(SettingsFile().parent_path());
+        WriteFile(SettingsFile(), c.contents);
+        for (const std::vector<std::string>& more :
+             {std::vector<std::string>{}, {"--interval", "30", "--alt-port", "on"}}) {
+            const ProgramRun configure = Configure(kHost, std::string(kPassword) + "\n", more);
+            EXPECT_EQ(configure.exitCode, 1);
+            EXPECT_EQ(test::Occurrences(configure.err, "lumafort-dnsd: "), 1) << configure.err;
+            EXPECT_EQ(test::Occurrences(configure.err, "is damaged"), 1) << configure.err;
+            EXPECT_NE(configure.err.find(SettingsFile().string()), std::string::npos);
+            EXPECT_NE(configure.err.find(c.fault), std::string::npos) << configure.err;
+            EXPECT_NE(configure.err.find("Remove that file to start afresh.\n"), std::string::npos)
+                << configure.err;
+            EXPECT_EQ(ReadFile(SettingsFile()), c.contents);
+        }
+    }
+}
+
+TEST_F(DnsdEndToEnd, AFolderThatCannotBeFlushedStoresTheSettingsWithAWarning) {
+    if (!fs::exists("/usr/bin/strace")) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    // The second fsync is the folder's, after the new file is in place.
+    const ProgramRun configure = RunProgramToEnd(
+        "/usr/bin/strace",
+        {"-f", "-o", "/dev/null", "-e", "inject=fsync:error=EIO:when=2", LUMAFORT_DNSD_TEST_PROGRAM,
+         "--configure", "--hostname", kHost, "--password-stdin"},
+        Environment(), std::string(kPassword) + "\n", kProcessTimeoutMs);
+    EXPECT_EQ(configure.exitCode, 0) << configure.err;
+    EXPECT_EQ(configure.out, "Settings successfully saved to registry.\n");
+    EXPECT_EQ(configure.err, "lumafort-dnsd: warning: the settings were stored in " +
+                                 SettingsFile().string() + ", but flushing " +
+                                 SettingsFile().parent_path().string() +
+                                 " to disk failed (Input/output error), so they might not "
+                                 "survive a power loss now\n");
+    const ProgramRun show = Dnsd({"--show"});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_EQ(show.out.rfind(std::string("Hostname: ") + kHost + "\n", 0), 0u) << show.out;
 }
 
 TEST_F(DnsdEndToEnd, ASecondServiceIsRefusedWhileOneRuns) {

@@ -16,6 +16,7 @@ namespace {
 constexpr std::int64_t kIntervalUnitsPerMinute = UpdateIntervalStep / kIntervalStepMinutes;
 constexpr const char* kNoSettingsText =
     "lumafort-dnsd: no settings are stored; store them with lumafort-dnsd --configure";
+constexpr const char* kRemoveDamagedStoreText = " Remove that file to start afresh.";
 constexpr const char* kNoAdapterText =
     "FAILED: Failed to initialize DNS ping application. (no network adapter found)";
 
@@ -44,8 +45,9 @@ bool LoadStored(ConsoleForm& console, DnsdEnvironment& environment, int& exitCod
 }
 
 // The record to store: what was given, and for what was not the stored interval and
-// alternative-port flag (else one step and off). A store that cannot be read is told about; the
-// write then replaces it, unless it cannot be written either.
+// alternative-port flag (else one step and off). A store that cannot be read for another reason
+// (a value of the wrong type, say) is told about, and the write then replaces the record. A
+// damaged store escapes: nothing is ever written over it.
 ClientSettings RecordToStore(DnsdEnvironment& environment, const DnsdOptions& options,
                              const std::string& password,
                              const std::uint8_t address[kAdapterAddressBytes]) {
@@ -57,6 +59,8 @@ ClientSettings RecordToStore(DnsdEnvironment& environment, const DnsdOptions& op
                 record.UpdateInterval = stored.settings.UpdateInterval;
                 record.UseAltPort = stored.useAltPortStored && stored.settings.UseAltPort;
             }
+        } catch (const RegistryStoreDamaged&) {
+            throw;
         } catch (const std::exception& error) {
             Complain(environment.err, "lumafort-dnsd: the stored settings could not be read: " +
                                           ErrorBoxText(error.what()));
@@ -85,6 +89,8 @@ bool Store(DnsdEnvironment& environment, const std::uint8_t address[kAdapterAddr
         }
         Complain(environment.err, "lumafort-dnsd: Settings could not be saved to registry (error " +
                                       std::to_string(error) + ").");
+    } catch (const RegistryStoreDamaged&) {
+        throw;
     } catch (const std::exception& error) {
         Complain(environment.err, "lumafort-dnsd: " + ErrorBoxText(error.what()));
     }
@@ -123,8 +129,17 @@ int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
         Complain(environment.err, kNoAdapterText);
         return kExitFailure;
     }
-    ClientSettings record = RecordToStore(environment, options, password, address);
-    const bool stored = Store(environment, address, record);
+    ClientSettings record;
+    bool stored = false;
+    try {
+        record = RecordToStore(environment, options, password, address);
+        stored = Store(environment, address, record);
+    } catch (const RegistryStoreDamaged& damaged) {
+        WipeSecret(record.Password.data(), record.Password.size());
+        Complain(environment.err, "lumafort-dnsd: nothing was stored. " +
+                                      ErrorBoxText(damaged.what()) + kRemoveDamagedStoreText);
+        return kExitFailure;
+    }
     WipeSecret(record.Password.data(), record.Password.size());
     if (!stored) {
         return kExitFailure;

@@ -2,9 +2,11 @@
 #include "platform/linux/daemon/dnsd_program.h"
 
 #include <unistd.h>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "build_config.h"
 #include "platform/linux/curl_transport.h"
@@ -47,6 +49,18 @@ int RunMode(const DnsdOptions& options, DnsdEnvironment& environment) {
     return kExitUsage;
 }
 
+// As GNU tools do: output that could not be written is a failure, told on standard error.
+int CheckStandardOutput(int exitCode) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return exitCode;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "lumafort-dnsd: write error on standard output%s%s\n",
+                 error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+    return exitCode == kExitSuccess ? kExitFailure : exitCode;
+}
+
 }  // namespace
 
 int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
@@ -69,20 +83,25 @@ int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
     }
     if (options.mode == DnsdMode::Help) {
         std::fputs(DnsdUsageText().c_str(), stdout);
-        return kExitSuccess;
+        return CheckStandardOutput(kExitSuccess);
     }
     if (options.mode == DnsdMode::Version) {
         std::printf("lumafort-dnsd %s\n", kProgramVersion);
-        return kExitSuccess;
+        return CheckStandardOutput(kExitSuccess);
     }
     CurlTransportOptions transportOptions;
     transportOptions.abandon = [] { return AbandonWorkForStop(stderr); };
     CurlTransport transport(server.host, server.port, server.alternativePort, transportOptions);
     PosixLocalClock clock;
     FileRegistry registry(FileRegistry::DefaultPath());
+    registry.SetSyncWarning([](const std::string& text) {
+        std::fprintf(stderr, "lumafort-dnsd: warning: %s\n", text.c_str());
+    });
     LinuxInterfaceTable interfaceTable(sysClassNet);
     DnsdEnvironment environment{transport, clock, registry, interfaceTable, stdout, stderr};
-    return RunMode(options, environment);
+    const int exitCode = RunMode(options, environment);
+    // The service's output is a log: a reader gone away is no reason to fail after the fact.
+    return options.mode == DnsdMode::Service ? exitCode : CheckStandardOutput(exitCode);
 }
 
 }  // namespace lumafort

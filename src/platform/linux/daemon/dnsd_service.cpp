@@ -7,6 +7,7 @@
 #include "platform/linux/daemon/console_form.h"
 #include "platform/linux/daemon/dnsd_options.h"
 #include "platform/linux/daemon/event_loop.h"
+#include "platform/linux/daemon/systemd_notifier.h"
 
 namespace lumafort {
 
@@ -79,6 +80,8 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     EventLoop loop;
     ConsoleForm console(environment_, &loop);
     TMainAppForm& form = console.Form();
+    SystemdNotifier notifier;
+    form.SetStatusSink(notifier);
     console.CreateHidden();
     bool stopped = false;
     EventLoop::Handlers handlers;
@@ -94,7 +97,9 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
         }
         console.Run([&] { RunCommandSignal(form, signalNumber); });
     };
+    notifier.Ready();
     loop.Run(handlers);
+    notifier.Stopping();
     // Anything but a stop signal ending the loop (no adapter) is a failure.
     if (!stopped) {
         exitCode_ = kExitFailure;

@@ -12,6 +12,13 @@
 
 namespace lumafort {
 
+namespace {
+
+// The service's command name as /proc shows it (its test copies' names begin with it too).
+constexpr const char* kServiceCommandName = "lumafort-dnsd";
+
+}  // namespace
+
 DesktopStartup::DesktopStartup(DesktopEnvironment& environment, std::vector<std::string> parameters)
     : environment_(environment), parameters_(std::move(parameters)) {}
 
@@ -40,9 +47,10 @@ void DesktopStartup::CloseInstanceMarker() {
 }
 
 void DesktopStartup::BringWindowForward(const char* title) {
-    // The lock is the other program's: a window program answers at its socket; the headless
-    // service has none, and the user must hear why this start ends.
-    if (!KnockAtRunningInstance(socketPath_)) {
+    // A window program answers at its socket. The headless service has none, and the user must
+    // hear why this start ends; a window program that could not listen ends this start silently.
+    if (!KnockAtRunningInstance(socketPath_) &&
+        InstanceLockHolder(lock_.Path()).rfind(kServiceCommandName, 0) == 0) {
         ShowStyledMessageBox(nullptr, kServiceRunningText, title, kMbOk | kMbIconExclamation);
     }
 }

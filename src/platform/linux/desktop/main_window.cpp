@@ -64,6 +64,7 @@ MainWindow::MainWindow(DesktopEnvironment& environment)
     BuildFields();
     BuildLabels();
     BuildTray();
+    form_.SetStatusSink(trayStatus_);
     BuildTimers();
     WatchFocus();
     WatchSessionEnd();
@@ -87,7 +88,10 @@ void MainWindow::BringForward() {
 }
 
 void MainWindow::EndSession() {
+    // As a session's end goes on Windows: the query, the close request it asks (Hide, with its
+    // question about pending edits), then Exit.
     Run([this] { form_.HandleMessage(kWmQueryEndSession, 0, 0); });
+    Run([this] { form_.FormCloseQuery(); });
     Run([this] { form_.HandleMessage(kWmEndSession, 1, 0); });
 }
 
@@ -163,7 +167,7 @@ void MainWindow::BuildFields() {
 
 void MainWindow::BuildLabels() {
     for (const LabelElement& element : kLabelElements) {
-        auto* label = new QLabel(this);
+        auto* label = new InertLabel(this);
         label->setObjectName(QString::fromLatin1(element.name));
         label->setStyleSheet(kTransparentLabelStyle);
         label->setToolTip(QString::fromLatin1(element.hint));

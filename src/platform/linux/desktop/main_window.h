@@ -17,6 +17,7 @@
 
 #include "app/event_boundary.h"
 #include "platform/linux/desktop/desktop_environment.h"
+#include "platform/linux/desktop/tray_status.h"
 #include "platform/linux/desktop/window_parts.h"
 #include "ui/main_app_form.h"
 #include "ui/window_layout.h"
@@ -62,6 +63,7 @@ class MainWindow : public QWidget, private MainWindowView {
     QMenu& StatusMenu() { return statusMenu_; }
     QAction* TrayAction(TrayMenuItem item) { return trayActions_[static_cast<int>(item)]; }
     QSystemTrayIcon& TrayIcon() { return tray_; }
+    TrayStatus& TrayState() { return trayStatus_; }
     // Whether the desktop has a notification area to hide into; QSystemTrayIcon's answer unless
     // a test says otherwise.
     void SetTrayAvailableCheck(std::function<bool()> check) { trayAvailable_ = std::move(check); }
@@ -130,6 +132,7 @@ class MainWindow : public QWidget, private MainWindowView {
     QMenu statusMenu_;
     QAction* followAction_ = nullptr;
     QSystemTrayIcon tray_;
+    TrayStatus trayStatus_{tray_};
     QMenu trayMenu_;
     QMenu weblinksMenu_;
     std::array<QAction*, 11> trayActions_{};

@@ -2,6 +2,7 @@
 #include "platform/linux/desktop/skin.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 
 #include "ui/window_layout.h"
@@ -13,6 +14,18 @@ namespace {
 constexpr const char* kFontFamily = "DejaVu Sans Condensed";
 constexpr int kFontPixelSize = 11;
 constexpr int kIconSizesPx[] = {16, 32, 48, 64};
+
+const char* TrayLookName(TrayLook look) {
+    switch (look) {
+        case TrayLook::Registered:
+            return "tray_registered";
+        case TrayLook::Updating:
+            return "tray_updating";
+        case TrayLook::Failing:
+            return "tray_failing";
+    }
+    return "tray_failing";
+}
 
 QString ResourcePath(const QString& name) {
     return ":/skin/" + name;
@@ -60,6 +73,23 @@ QFont WindowFont() {
     font.setPixelSize(kFontPixelSize);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+QIcon TrayLookIcon(TrayLook look) {
+    const QString path = ResourcePath(QString::fromLatin1(TrayLookName(look)) + ".ico");
+    if (!QFile::exists(path)) {
+        return ProgramIcon();
+    }
+    // Every size the file holds, so that a panel at 200 % takes the 32-pixel picture.
+    QIcon icon;
+    QImageReader reader(path);
+    do {
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    } while (reader.jumpToNextImage());
+    return icon.isNull() ? ProgramIcon() : icon;
 }
 
 }  // namespace lumafort

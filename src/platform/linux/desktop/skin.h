@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "ui/status_sink.h"
 #include "ui/window_elements.h"
 
 namespace lumafort {
@@ -16,6 +17,9 @@ QPixmap SkinPixmap(const char* name, QSize fallbackSize);
 // The picture of a button's look, the size of `button`'s hot area.
 QPixmap PicturePixmap(Picture picture, QSize buttonSize);
 QIcon ProgramIcon();
+// The tray icon in one of its three looks (16 and 32 pixels); the program icon when the build
+// holds no such picture.
+QIcon TrayLookIcon(TrayLook look);
 
 // The windows' text font: DejaVu Sans Condensed at 11 pixels, the character height of the
 // design's 8-point font at 96 dots per inch. Pixels, not points, because the window itself is

@@ -109,4 +109,16 @@ void StatusLinePart::contextMenuEvent(QContextMenuEvent* event) {
     }
 }
 
+void InertLabel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void InertLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void InertLabel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 }  // namespace lumafort

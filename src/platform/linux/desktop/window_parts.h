@@ -3,6 +3,7 @@
 // pointer events to the main window.
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 #include <functional>
 
@@ -67,6 +68,18 @@ class StatusLinePart : public PicturePart {
   private:
     QString text_;
     QMenu* menu_;
+};
+
+// A self-sizing label over the background that is not the background: presses on it do nothing
+// (they start no drag), while moves over it pass on to the window as moves over the background.
+class InertLabel : public QLabel {
+  public:
+    explicit InertLabel(QWidget* parent) : QLabel(parent) {}
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 bool ToMouseButton(Qt::MouseButton button, MouseButton& out);

@@ -131,6 +131,19 @@ TEST_F(OneClientPerUser, StartWhileTheServiceRunsSaysSoAndEnds) {
     EXPECT_EQ(service.Wait(kProcessBoundMs), 0);
 }
 
+TEST_F(OneClientPerUser, AnUnansweredKnockEndsSilentlyWhenNoServiceHoldsTheLock) {
+    // A window program that could not listen holds the lock: here, this test's own process.
+    UseTheChildrensRuntimeFolder();
+    InstanceLock holder;
+    ASSERT_EQ(holder.Acquire(home_ / "run", kInstanceMarkerName), InstanceLock::State::Created);
+    DesktopStartup startup(environment_, {});
+    EXPECT_EQ(RunProgram(startup), 0);
+    EXPECT_TRUE(boxes_.Seen().empty()) << boxes_.Seen().front();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(dynamic_cast<MainWindow*>(widget), nullptr) << "a window was built";
+    }
+}
+
 TEST(InstanceChannel, AKnockReachesTheListenerAndNothingAnswersAnEmptyPath) {
     const std::string path =
         InstanceSocketPath(std::filesystem::temp_directory_path(), "lumafort_channel_test");

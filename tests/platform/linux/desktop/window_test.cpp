@@ -10,6 +10,7 @@
 #include "desktop_fixture.h"
 #include "platform/linux/desktop/about_dialog.h"
 #include "platform/linux/desktop/skin.h"
+#include "platform/linux/desktop/tray_status.h"
 #include "ui/notification_area.h"
 
 namespace lumafort::test {
@@ -206,15 +207,19 @@ TEST_F(DesktopWindow, DraggingTheBackgroundMovesTheWindowByThePointersTravel) {
     const auto moveTo = [&](QPoint global) {
         xdotool({"mousemove", std::to_string(global.x()), std::to_string(global.y())});
     };
-    // A press on a status line starts no drag.
-    const QPoint line = screenPoint(CentreOf(StatusLineRect(2)));
+    // A press on a status line or on one of the self-sizing labels starts no drag.
     const QPoint before = Window().pos();
-    moveTo(line);
-    xdotool({"mousedown", "1"});
-    moveTo(line + QPoint(30, 20));
-    moveTo(line + QPoint(60, 40));
-    xdotool({"mouseup", "1"});
-    EXPECT_EQ(Window().pos(), before);
+    for (const QPoint& local : {CentreOf(StatusLineRect(2)),
+                                Window().Label(WindowLabel::LastUpdateTime)->geometry().center(),
+                                Window().Label(WindowLabel::TimeToUpdate)->geometry().center()}) {
+        const QPoint pressed = screenPoint(local);
+        moveTo(pressed);
+        xdotool({"mousedown", "1"});
+        moveTo(pressed + QPoint(30, 20));
+        moveTo(pressed + QPoint(60, 40));
+        xdotool({"mouseup", "1"});
+        EXPECT_EQ(Window().pos(), before) << local.x() << "," << local.y();
+    }
 
     // The first move of the first drag only arms it; every later move carries the window.
     const QPoint start = screenPoint(kBackgroundPoint);
@@ -227,6 +232,30 @@ TEST_F(DesktopWindow, DraggingTheBackgroundMovesTheWindowByThePointersTravel) {
     xdotool({"mouseup", "1"});
     ASSERT_TRUE(WaitUntil([&] { return Window().pos() == armed + QPoint(40, 40); }))
         << "window at " << Window().pos().x() << "," << Window().pos().y();
+}
+
+TEST_F(DesktopWindow, TheSessionsEndAsksTheCloseRequestFirstThenExit) {
+    StartShown();
+    TypeInto(EditField::Username, "home.lumafort.example");
+    const std::string caption = "Changes not accepted";
+    const std::string question = "You have not accepted the changes.\nContinue?";
+    // No to the close request's question keeps the window and the edits; Exit then asks again.
+    boxes_.Expect({caption, question, QMessageBox::No});
+    boxes_.Expect({caption, question, QMessageBox::No});
+    Window().EndSession();
+    EXPECT_TRUE(boxes_.AllAnswered());
+    EXPECT_FALSE(ended_);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Window().Field(EditField::Username)->text(), "home.lumafort.example");
+
+    // Yes reloads the stored settings and hides the window; Exit has nothing left to ask.
+    boxes_.Expect({caption, question, QMessageBox::Yes});
+    Window().EndSession();
+    EXPECT_TRUE(boxes_.AllAnswered());
+    EXPECT_EQ(boxes_.Seen().size(), 3u);
+    EXPECT_TRUE(ended_);
+    EXPECT_FALSE(Window().Form().WindowShown());
+    EXPECT_NE(Window().Field(EditField::Username)->text(), "home.lumafort.example");
 }
 
 TEST_F(DesktopWindow, FieldsMaskThePasswordKeepTheIntervalReadOnlyAndFollowTheTabOrder) {
@@ -294,7 +323,10 @@ TEST_F(DesktopWindow, EveryElementCarriesItsHint) {
         EXPECT_EQ(Window().findChild<QWidget*>(name)->toolTip().toStdString(), kStatusAreaHint);
     }
     EXPECT_EQ(Window().SliderThumb()->toolTip().toStdString(), kSliderHint);
-    EXPECT_EQ(Window().TrayIcon().toolTip().toStdString(), kApplicationTitle);
+    // The tray's tip: the title, then the client's state on a line of its own.
+    EXPECT_EQ(
+        Window().TrayIcon().toolTip().toStdString().rfind(std::string(kApplicationTitle) + "\n", 0),
+        0u);
 }
 
 TEST_F(DesktopWindow, MainWindowLinksOpenTheSitesWithTheWebScheme) {
@@ -380,6 +412,69 @@ TEST_F(DesktopWindow, TrayMenuHoldsTheItemsWithWeblinksAndHideOnlyWhileShown) {
     ASSERT_EQ(RunXdotool({"click", "--repeat", "2", "--delay", "50", "1"}), 0);
     EXPECT_TRUE(WaitUntil([this] { return Window().isVisible(); }));
     EXPECT_TRUE(Window().TrayAction(TrayMenuItem::Hide)->isVisible());
+}
+
+TEST_F(DesktopWindow, TrayIconShowsTheStateAndAnnouncesTwoFailuresInARowAndTheWayBackOnce) {
+    std::vector<std::string> notices;
+    Window().TrayState().SetNotifier(
+        [&notices](const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon) {
+            notices.push_back(std::to_string(icon) + "|" + title.toStdString() + "|" +
+                              text.toStdString());
+        });
+    QSystemTrayIcon& tray = Window().TrayIcon();
+    const auto lookIs = [&](TrayLook look) {
+        return tray.icon().cacheKey() == Window().TrayState().IconOf(look).cacheKey();
+    };
+    const std::string title = std::string(kApplicationTitle) + "\n";
+    StartShown();
+    EXPECT_EQ(tray.toolTip().toStdString(), title + "No settings stored");
+    EXPECT_TRUE(lookIs(TrayLook::Failing));
+    EXPECT_FALSE(Window().TrayState().IconOf(TrayLook::Failing).availableSizes().isEmpty());
+
+    TMainAppForm& form = Window().Form();
+    const auto store = [&form](const char* password) {
+        form.EditTextChanged(EditField::Username, "home.lumafort.example");
+        form.EditTextChanged(EditField::Password, password);
+        form.Action_AcceptChanges();
+    };
+    store("correct-horse-battery");
+    EXPECT_EQ(tray.toolTip().toStdString(), title + "No update sent yet");
+    EXPECT_TRUE(lookIs(TrayLook::Updating));
+    // While the window is shown, failures are in its status box: no notification.
+    store("wrong");
+    form.Action_Refresh();
+    form.Action_Refresh();
+    EXPECT_TRUE(lookIs(TrayLook::Failing));
+    EXPECT_TRUE(notices.empty());
+
+    form.Action_Hide();
+    store("correct-horse-battery");
+    form.Action_Refresh();
+    EXPECT_TRUE(lookIs(TrayLook::Registered));
+    EXPECT_EQ(tray.toolTip().toStdString().rfind(title + "Registered 127.0.0.1 at ", 0), 0u)
+        << tray.toolTip().toStdString();
+    store("wrong");
+    for (int i = 0; i < 3; ++i) {
+        form.Action_Refresh();
+    }
+    EXPECT_TRUE(lookIs(TrayLook::Failing));
+    const std::string declined = "DNS Server has declined authorization.  Time: ";
+    EXPECT_NE(tray.toolTip().toStdString().find(declined), std::string::npos);
+    store("correct-horse-battery");
+    form.Action_Refresh();
+    form.Action_Refresh();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].rfind(std::to_string(QSystemTrayIcon::Warning) + "|" + kApplicationTitle +
+                                   "|Update failed at ",
+                               0),
+              0u)
+        << notices[0];
+    EXPECT_NE(notices[0].find(declined), std::string::npos) << notices[0];
+    EXPECT_EQ(notices[1].rfind(std::to_string(QSystemTrayIcon::Information) + "|" +
+                                   kApplicationTitle + "|Registered 127.0.0.1 at ",
+                               0),
+              0u)
+        << notices[1];
 }
 
 TEST_F(DesktopWindow, StartHiddenShowsOnlyTheIcon) {

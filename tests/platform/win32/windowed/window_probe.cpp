@@ -9,6 +9,9 @@
 //   focus HANDLE              the class and text of the focused window of the handle's thread
 //   post HANDLE MSG W L       posts a message; send ... sends it and prints the result
 //   tray HANDLE               1 while the window has a tray icon (uID 0), else 0
+//   tray-tooltips             the tooltips of the shell's tray icons, read from the shell's
+//                             process: "tip" or "balloon", visible, the icon window's left, top,
+//                             right and bottom, and the text (wine gives no balloon title back)
 //   registry                  the values of the settings key: name, type, bytes in hex
 //   clear-registry            deletes the settings key
 //   security VIEW PATH        the DACL of the key PATH under HKEY_LOCAL_MACHINE in the 32 or 64
@@ -31,6 +34,7 @@
 // the address it was asked to open to FILE.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <sddl.h>
 #include <shellapi.h>
 
@@ -53,13 +57,9 @@ HWND ToHandle(const char* text) {
     return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(text, nullptr, 0)));
 }
 
-// A window's text on one line of the answer: a backslash, tab, carriage return and line feed
-// are written \\, \t, \r and \n.
-std::string TextOf(HWND window) {
-    char text[1024] = {};
-    DWORD_PTR length = 0;
-    ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                          SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
+// A text on one line of the answer: a backslash, tab, carriage return and line feed are written
+// \\, \t, \r and \n.
+std::string Escaped(const char* text) {
     std::string escaped;
     for (const char* c = text; *c != '\0'; ++c) {
         switch (*c) {
@@ -80,6 +80,14 @@ std::string TextOf(HWND window) {
         }
     }
     return escaped;
+}
+
+std::string TextOf(HWND window) {
+    char text[1024] = {};
+    DWORD_PTR length = 0;
+    ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                          SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
+    return Escaped(text);
 }
 
 std::string ClassOf(HWND window) {
@@ -165,6 +173,101 @@ void PrintTray(HWND window) {
     record.uID = 0;
     record.uFlags = 0;
     std::printf("%d\n", ::Shell_NotifyIconA(NIM_MODIFY, &record) ? 1 : 0);
+}
+
+// Memory in another process, for the messages whose arguments point at a structure: the
+// tooltips of the shell's tray icons live in the shell's process.
+class RemoteBuffer {
+  public:
+    RemoteBuffer(DWORD pid, SIZE_T bytes)
+        : process_(
+              ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)),
+          bytes_(bytes) {
+        if (process_ != nullptr) {
+            data_ = static_cast<BYTE*>(
+                ::VirtualAllocEx(process_, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE));
+        }
+    }
+    ~RemoteBuffer() {
+        if (data_ != nullptr) {
+            ::VirtualFreeEx(process_, data_, 0, MEM_RELEASE);
+        }
+        if (process_ != nullptr) {
+            ::CloseHandle(process_);
+        }
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    BYTE* data() const { return data_; }
+    bool Write(SIZE_T offset, const void* from, SIZE_T bytes) const {
+        return offset + bytes <= bytes_ &&
+               ::WriteProcessMemory(process_, data_ + offset, from, bytes, nullptr);
+    }
+    bool Read(const void* at, void* into, SIZE_T bytes) const {
+        return ::ReadProcessMemory(process_, at, into, bytes, nullptr);
+    }
+
+  private:
+    HANDLE process_;
+    SIZE_T bytes_;
+    BYTE* data_ = nullptr;
+};
+
+constexpr SIZE_T kToolTextChars = 1024;
+constexpr LONG kBalloonStyle = 0x40;  // TTS_BALLOON
+
+std::string Narrow(const wchar_t* text) {
+    char narrow[kToolTextChars * 2] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+    return Escaped(narrow);
+}
+
+BOOL CALLBACK CollectTooltips(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<std::vector<HWND>*>(data);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    if (ClassOf(window) == "tooltips_class32" && pid != ::GetCurrentProcessId()) {
+        found->push_back(window);
+    }
+    return TRUE;
+}
+
+// The first tool of a tooltip window in another process: its window and its text.
+void PrintTooltip(HWND tooltip) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(tooltip, &pid);
+    const RemoteBuffer remote(
+        pid, sizeof(TTTOOLINFOW) + kToolTextChars * sizeof(wchar_t) + sizeof(TTGETTITLE));
+    if (remote.data() == nullptr || ::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0) == 0) {
+        return;
+    }
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszText = reinterpret_cast<LPWSTR>(remote.data() + sizeof info);
+    remote.Write(0, &info, sizeof info);
+    ::SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote.data()));
+    remote.Read(remote.data(), &info, sizeof info);
+    remote.Write(0, &info, sizeof info);
+    ::SendMessageW(tooltip, TTM_GETTEXTW, kToolTextChars, reinterpret_cast<LPARAM>(remote.data()));
+    wchar_t text[kToolTextChars] = {};
+    remote.Read(remote.data() + sizeof info, text, sizeof text - sizeof(wchar_t));
+
+    RECT icon{};
+    ::GetWindowRect(info.hwnd, &icon);
+    const bool balloon = (::GetWindowLongW(tooltip, GWL_STYLE) & kBalloonStyle) != 0;
+    std::printf("%s\t%d\t%ld\t%ld\t%ld\t%ld\t%s\n", balloon ? "balloon" : "tip",
+                ::IsWindowVisible(tooltip) ? 1 : 0, icon.left, icon.top, icon.right, icon.bottom,
+                Narrow(text).c_str());
+}
+
+// What the shell shows of the tray icons through its tooltips: each tip and balloon.
+void PrintTrayTooltips() {
+    std::vector<HWND> tooltips;
+    ::EnumWindows(CollectTooltips, reinterpret_cast<LPARAM>(&tooltips));
+    for (HWND tooltip : tooltips) {
+        PrintTooltip(tooltip);
+    }
 }
 
 void PrintRegistry() {
@@ -434,6 +537,8 @@ void Run(const std::vector<std::string>& words) {
                 words[4].c_str());
     } else if (command == "tray" && words.size() == 2) {
         PrintTray(ToHandle(words[1].c_str()));
+    } else if (command == "tray-tooltips") {
+        PrintTrayTooltips();
     } else if (command == "registry") {
         PrintRegistry();
     } else if (command == "security" && words.size() == 3) {

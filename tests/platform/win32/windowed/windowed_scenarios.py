@@ -47,6 +47,8 @@ ABOUT_SERVICE_LINK = (74, 22, 112, 42)
 ABOUT_OK = (163, 304, 75, 25)
 SPLASH_MAKER_LINK_SPOT = (80, 160)  # in the maker's link area, beside the cover-up
 BACKGROUND_SPOT = (20, 270)  # plain background, away from every element
+LAST_UPDATE_LABEL_SPOT = (54, 159)  # in Label_LastUpdateTime, whatever its text
+TIME_TO_UPDATE_LABEL_SPOT = (208, 159)  # in Label_TimeToUpdate
 
 WM_CLOSE = 16
 WM_QUERYENDSESSION = 17
@@ -125,6 +127,11 @@ class Probe(ProbeProcess):
     def visible(self, class_name):
         return [w for w in self.top(class_name) if w.visible]
 
+    def tray_tooltips(self):
+        """The shell's tooltips of tray icons: (kind, visible, icon rect, text) each."""
+        return [(f[0], f[1] == "1", tuple(int(v) for v in f[2:6]), probe_text(f[6]))
+                for f in self.ask("tray-tooltips")]
+
     def children(self, window):
         return [Child(fields) for fields in self.ask("children", window.handle)]
 
@@ -146,8 +153,8 @@ class Probe(ProbeProcess):
 class Program:
     """One started lumafort-dns-test.exe."""
 
-    def __init__(self, *parameters, environment=None):
-        ports = read_server_ports()
+    def __init__(self, *parameters, ports=None, environment=None):
+        ports = ports or read_server_ports()
         env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT=str(ports[0]),
                    LUMAFORT_TEST_ALT_PORT=str(ports[1]), **(environment or {}))
         self.output = tempfile.TemporaryFile()
@@ -500,11 +507,12 @@ class NormalStart(Scenario):
                            self.main_window(), "the window to follow the pointer",
                            lambda: "the window is at %d" % self.main_window().left)
         self.assertEqual(moved.top, main.top)
-        # A press on the status box starts no drag.
-        move_to(moved, (100, 100))
-        xdotool("mousedown", 1, "mousemove_relative", 30, 30, "mouseup", 1)
-        self.assertEqual((self.main_window().left, self.main_window().top),
-                         (moved.left, moved.top))
+        # A press on the status box, or on the last-update or countdown label, starts no drag.
+        for spot in ((100, 100), LAST_UPDATE_LABEL_SPOT, TIME_TO_UPDATE_LABEL_SPOT):
+            move_to(moved, spot)
+            xdotool("mousedown", 1, "mousemove_relative", 30, 30, "mouseup", 1)
+            self.assertEqual((self.main_window().left, self.main_window().top),
+                             (moved.left, moved.top), "pressed at %s" % (spot,))
 
     def test_08_about_window_from_the_button(self):
         main = self.main_window()
@@ -694,6 +702,128 @@ class NetworkEvents(Scenario):
         self.assertEqual(self.updates(), before + 1, "the update ran inside the message")
         wait_until(lambda: self.logged_messages()[-1].startswith("Hostname %s has been " % HOST),
                    "the registration line", lambda: "logged %r" % self.logged_messages())
+
+
+class OwnServer:
+    """The reference update server on free loopback ports of its own, which a test may stop."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            [ARGS.server_program, "--port", "0", "--alt-port", "0", "--lifetime-s", "300",
+             "--accounts", ARGS.accounts], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            encoding="ascii")
+        self.ports = [int(self.process.stdout.readline().split()[-1]) for _ in range(2)]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=30)
+
+
+# The state marks' colours, as tools/skin/draw_skin.py paints them.
+MARK_REGISTERED = (40, 167, 69)
+MARK_FAILING = (214, 48, 49)
+# Where trayer, started by the tray scenarios, shows the icons: the screen's top right corner.
+TRAYER_RECT = (1024 - 120, 0, 1024, 24)
+
+
+class TrayState(Scenario):
+    """A start with /h and stored settings, docked in a notification area (trayer): the tray
+    icon's tip and look follow the updates, and two failures in a row show one balloon."""
+
+    TIP_TITLE = TITLE + "\n"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.trayer = subprocess.Popen(
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+             "120", "--height", "24", "--transparent", "false"], stderr=subprocess.DEVNULL)
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--class", "trayer"],
+                       stdout=subprocess.DEVNULL, timeout=30, check=True)
+        cls.server = OwnServer()
+        cls.program = Program("/h", ports=cls.server.ports)
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.server.stop()
+        cls.trayer.terminate()
+        cls.trayer.wait(timeout=30)
+
+    def tip(self):
+        tips = [t for t in self.probe.tray_tooltips() if t[0] == "tip" and
+                t[3].startswith(self.TIP_TITLE)]
+        return tips[0] if tips else None
+
+    def balloons(self):
+        return [t for t in self.probe.tray_tooltips() if t[0] == "balloon" and t[1]]
+
+    def tip_saying(self, start, contains=""):
+        def found():
+            tip = self.tip()
+            line = tip[3][len(self.TIP_TITLE):] if tip else ""
+            return tip if line.startswith(start) and contains in line else None
+        return wait_until(found, "the tip " + repr(start), lambda: "tips %r" % (
+            self.probe.tray_tooltips(),))
+
+    @staticmethod
+    def shows(shot, colour):
+        return any(sum(abs(a - b) for a, b in zip(pixel, colour)) < 40
+                   for pixel in shot.getdata())
+
+    def icon_shows(self, mark, name):
+        """A screenshot of the notification area shows the icon with the state mark's colour."""
+        def shown():
+            whole = os.path.join(ARGS.screenshots, "display.png")
+            subprocess.run(["import", "-window", "root", whole], check=True)
+            shot = Image.open(whole).convert("RGB").crop(TRAYER_RECT)
+            return shot if self.shows(shot, mark) else None
+        shot = wait_until(shown, "the icon's mark %r" % (mark,))
+        shot.save(os.path.join(ARGS.screenshots, name))
+        return shot
+
+    def refresh_from_the_tray(self):
+        self.press_in_menu(self.open_tray_menu(), "r")
+
+    def test_1_registered(self):
+        tip = self.tip_saying("Registered 127.0.0.1 at ")
+        self.assertLessEqual(len(tip[3]), 127)
+        self.assertFalse(self.shows(self.icon_shows(MARK_REGISTERED, "tray-registered.png"),
+                                    MARK_FAILING))
+
+    def test_2_failing_is_announced_once_after_two_failures(self):
+        self.server.stop()
+        self.refresh_from_the_tray()
+        self.tip_saying("Update failed at ", ": Error occurred while sending challenge: 12029")
+        self.assertFalse(self.shows(self.icon_shows(MARK_FAILING, "tray-failing.png"),
+                                    MARK_REGISTERED))
+        # The menu's round trip: the refresh and whatever it showed are done.
+        self.press_in_menu(self.open_tray_menu(), "Escape")
+        self.assertEqual(self.balloons(), [], "a balloon after one failure")
+
+        self.refresh_from_the_tray()
+        balloon = wait_until(self.balloons, "the balloon")[0]
+        # Its title (the program's title) shows in the screenshot; wine gives it no other way.
+        self.assertTrue(balloon[3].startswith("Update failed at "), balloon[3])
+        self.assertIn("(failing since ", balloon[3])
+        self.assertTrue(balloon[3].endswith(": Error occurred while sending challenge: 12029"),
+                        balloon[3])
+        balloon_window = [w for w in self.probe.visible("tooltips_class32")
+                          if w.style & 0x40][0]
+        screenshot(balloon_window, "windows-balloon.png")
+
+        # The shell takes the balloon down after its time; a third failure shows none.
+        wait_until(lambda: not self.balloons(), "the balloon to go", timeout=60)
+        self.refresh_from_the_tray()
+        self.press_in_menu(self.open_tray_menu(), "Escape")
+        self.tip_saying("Update failed at ", "(failing since ")
+        self.assertEqual(self.balloons(), [], "a balloon after the third failure")
+
+    def test_3_exit_deletes_the_icon(self):
+        main = self.main_window()
+        self.probe.post(main, WM_ENDSESSION, 1, 0)
+        self.assertEqual(self.program.exit_code(), 0)
+        self.assertIsNone(self.tip())
 
 
 class BrokenSettings(Scenario):
@@ -896,7 +1026,7 @@ def read_opened_urls():
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
     for name in ("program", "release-program", "objdump", "version", "probe", "wine-run",
-                 "server-dir", "skin", "screenshots", "scenarios"):
+                 "server-dir", "server-program", "accounts", "skin", "screenshots", "scenarios"):
         parser.add_argument("--" + name, required=True)
     arguments, rest = parser.parse_known_args()
     return arguments, rest
@@ -925,7 +1055,7 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, BrokenSettings]
+        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, TrayState, BrokenSettings]
         if add_shared_scenarios():
             cases.append(SharedScenarios)
         for case in cases:

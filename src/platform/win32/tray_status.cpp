@@ -1,0 +1,42 @@
+// The tray icon's look, tip and balloons. A change before the icon is added (or after it is
+// deleted) fails quietly, as every call on the icon does.
+#include "platform/win32/tray_status.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace lumafort {
+
+namespace {
+
+// The resource names of the looks, in TrayLook order.
+constexpr const char* kLookNames[] = {"tray_registered", "tray_updating", "tray_failing"};
+
+HICON LoadLook(HINSTANCE instance, const char* name) {
+    auto* icon =
+        static_cast<HICON>(::LoadImageA(instance, name, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    if (icon == nullptr) {
+        throw std::runtime_error(std::string("The icon ") + name + " is missing");
+    }
+    return icon;
+}
+
+}  // namespace
+
+TrayStatus::TrayStatus(HINSTANCE instance, HWND window, HICON programIcon)
+    : icon_(window, programIcon),
+      looks_{UniqueIcon(LoadLook(instance, kLookNames[0])),
+             UniqueIcon(LoadLook(instance, kLookNames[1])),
+             UniqueIcon(LoadLook(instance, kLookNames[2]))} {}
+
+void TrayStatus::ShowStatus(const StatusDisplay& display) {
+    icon_.Modify(looks_[static_cast<int>(display.look)].get(), display.tip);
+}
+
+void TrayStatus::ShowNotification(StatusNotice notice, const std::string& title,
+                                  const std::string& text) {
+    icon_.ShowBalloon(title, text, notice == StatusNotice::Failing);
+}
+
+}  // namespace lumafort
