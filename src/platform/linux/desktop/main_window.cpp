@@ -72,7 +72,7 @@ MainWindow::MainWindow(DesktopEnvironment& environment)
     BuildLabels();
     BuildTray();
     BuildTimers();
-    WatchNetwork();
+    WatchNetwork(environment.watchNetwork);
     WatchFocus();
     WatchSessionEnd();
 }
@@ -292,17 +292,21 @@ void MainWindow::BuildTimers() {
     }
 }
 
-void MainWindow::WatchNetwork() {
-    if (network_.Fd() < 0) {
+void MainWindow::WatchNetwork(bool on) {
+    if (!on) {
+        return;
+    }
+    network_ = std::make_unique<NetworkWatch>();
+    if (network_->Fd() < 0) {
         // Only the event-driven updates are lost; the interval goes on.
         std::fprintf(stderr, "lumafort-dns: network changes are not watched (%s)\n",
-                     network_.Problem().c_str());
+                     network_->Problem().c_str());
         return;
     }
     networkNotifier_ =
-        std::make_unique<QSocketNotifier>(network_.Fd(), QSocketNotifier::Read, this);
+        std::make_unique<QSocketNotifier>(network_->Fd(), QSocketNotifier::Read, this);
     connect(networkNotifier_.get(), &QSocketNotifier::activated, this, [this] {
-        if (network_.ReadChanges()) {
+        if (network_->ReadChanges()) {
             Run([this] { form_.RequestUpdateSoon(UpdateCause::NetworkChange); });
         }
     });

@@ -118,7 +118,7 @@ class MainWindow : public QWidget, private MainWindowView {
     void BuildStatusBox();
     void BuildTray();
     void BuildTimers();
-    void WatchNetwork();
+    void WatchNetwork(bool on);
     // The countdown ticks every second while the window shows it; while hidden, only when the
     // interval's update is due, coarsely, and at least once a minute.
     void PaceCountdown();
@@ -143,7 +143,7 @@ class MainWindow : public QWidget, private MainWindowView {
     QMenu weblinksMenu_;
     std::array<QAction*, 11> trayActions_{};
     std::array<QTimer, 4> timers_;
-    NetworkWatch network_;
+    std::unique_ptr<NetworkWatch> network_;
     std::unique_ptr<QSocketNotifier> networkNotifier_;
     std::function<void(std::string_view)> statusObserver_;
     std::function<void()> endHandler_;

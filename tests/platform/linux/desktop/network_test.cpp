@@ -31,6 +31,7 @@ class DesktopNetworkEvents : public DesktopFixture {
             GTEST_SKIP() << "changes addresses: runs only in a private network namespace "
                             "(ctest -R desktop_network_events, as root)";
         }
+        environment_.watchNetwork = true;
         ASSERT_TRUE(Ip("link add ve0 type veth peer name ve1") && Ip("link set ve0 up") &&
                     Ip("link set ve1 up") && Ip("addr add 10.200.0.1/24 dev ve0"));
     }
