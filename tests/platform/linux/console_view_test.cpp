@@ -182,5 +182,17 @@ TEST(ConsoleView, PassesTimersAndTheEndToItsLoop) {
     EXPECT_EQ(loop.calls, expected);
 }
 
+TEST(ConsoleView, KeepsTheCountdownTimerFromTheLoopWhenAskedTo) {
+    MemoryStream out;
+    MemoryStream err;
+    RecordingLoop loop;
+    ConsoleView view(out.get(), err.get(), &loop);
+    view.SetCountdownTimerForwarded(false);
+    view.SetTimerEnabled(WindowTimer::UpdateTime, true);
+    view.SetTimerEnabled(WindowTimer::InitialUpdate, true);
+    const std::vector<std::pair<WindowTimer, bool>> expected = {{WindowTimer::InitialUpdate, true}};
+    EXPECT_EQ(loop.calls, expected);
+}
+
 }  // namespace
 }  // namespace lumafort

@@ -176,8 +176,35 @@ TEST_F(DnsdEndToEnd, ShowPrintsTheStoredSettingsButNeverThePassword) {
     EXPECT_EQ(show.exitCode, 0) << show.err;
     EXPECT_EQ(show.out,
               "Hostname: home.lumafort.example\nUpdate interval: 45 minutes\n"
-              "Alternative port: on\n");
+              "Alternative port: on\nUpdate on network change: on\n");
     EXPECT_EQ(show.out.find(kPassword), std::string::npos);
+}
+
+TEST_F(DnsdEndToEnd, TheNetworkSwitchIsStoredAloneOrWithARecordAndKeptOtherwise) {
+    const ProgramRun withoutRecord = Dnsd({"--configure", "--network-updates", "off"});
+    EXPECT_EQ(withoutRecord.exitCode, 2);
+    EXPECT_NE(withoutRecord.err.find("no settings are stored"), std::string::npos);
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+
+    ASSERT_EQ(
+        Configure(kHost, std::string(kPassword) + "\n", {"--network-updates", "off"}).exitCode, 0);
+    EXPECT_NE(ReadFile(SettingsFile()).find("\"UpdateOnNetworkChange\"=dword:00000000"),
+              std::string::npos)
+        << ReadFile(SettingsFile());
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n", {"--interval", "30"}).exitCode, 0);
+    EXPECT_NE(Dnsd({"--show"}).out.find("Update on network change: off\n"), std::string::npos);
+
+    // The switch alone reads no password and leaves the record as it was.
+    const std::string before = Dnsd({"--show"}).out;
+    const ProgramRun on = Dnsd({"--configure", "--network-updates", "on"});
+    EXPECT_EQ(on.exitCode, 0) << on.err;
+    EXPECT_EQ(on.out, "Settings successfully saved to registry.\n");
+    const std::string after = Dnsd({"--show"}).out;
+    EXPECT_EQ(after.substr(0, after.find("Update on network change")),
+              before.substr(0, before.find("Update on network change")));
+    EXPECT_NE(after.find("Update on network change: on\n"), std::string::npos);
+    EXPECT_NE(ReadFile(SettingsFile()).find("\"UpdateOnNetworkChange\"=dword:00000001"),
+              std::string::npos);
 }
 
 TEST_F(DnsdEndToEnd, FailuresOfTheUpdateAreReportedAndExitWithOne) {

@@ -49,6 +49,18 @@ TEST(DnsdOptions, ConfigureTakesTheSettings) {
     EXPECT_EQ(
         Parsed({"--configure", "--hostname", "h", "--password-stdin", "--alt-port", "off"}).altPort,
         false);
+    EXPECT_TRUE(plain.recordGiven);
+    EXPECT_FALSE(plain.networkUpdates.has_value()) << "a record alone leaves the switch alone";
+}
+
+TEST(DnsdOptions, TheNetworkSwitchGoesWithARecordOrAlone) {
+    const DnsdOptions withRecord =
+        Parsed({"--configure", "--hostname", "h", "--password-stdin", "--network-updates", "off"});
+    EXPECT_TRUE(withRecord.recordGiven);
+    EXPECT_EQ(withRecord.networkUpdates, false);
+    const DnsdOptions alone = Parsed({"--configure", "--network-updates", "on"});
+    EXPECT_FALSE(alone.recordGiven);
+    EXPECT_EQ(alone.networkUpdates, true);
 }
 
 TEST(DnsdOptions, RefusesWhatItDoesNotUnderstand) {
@@ -64,6 +76,13 @@ TEST(DnsdOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--configure", "--password-stdin", "--hostname"}, "--hostname needs a value"},
         {{"--once", "--hostname", "h"}, "go with --configure"},
         {{"--password", "secret"}, "unknown argument"},
+        {{"--configure", "--network-updates", "off", "--hostname", "h"},
+         "needs --hostname NAME and --password-stdin"},
+        {{"--configure", "--network-updates", "off", "--interval", "30"},
+         "needs --hostname NAME and --password-stdin"},
+        {{"--configure", "--network-updates", "yes"}, "--network-updates takes on or off"},
+        {{"--configure", "--network-updates"}, "--network-updates needs a value"},
+        {{"--show", "--network-updates", "on"}, "go with --configure"},
     };
     for (const auto& [arguments, text] : cases) {
         EXPECT_NE(Refusal(arguments).find(text), std::string::npos)

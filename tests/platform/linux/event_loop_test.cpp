@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -112,6 +114,56 @@ TEST(EventLoop, AStopSignalIsSeenAsPendingUntilTheLoopReadsIt) {
         EXPECT_EQ(signals, expected);
         EXPECT_FALSE(StopSignalPending()) << stopSignal;
     }
+}
+
+TEST(EventLoop, TheWallClockAlarmRingsOnceAtItsTimeAndNotWhenSwitchedOff) {
+    constexpr std::int64_t kAheadNs = 200'000'000;
+    EventLoop loop;
+    loop.SetWallClockAlarm(RealtimeNowNs() + kAheadNs);
+    loop.SetWallClockAlarm(std::nullopt);
+    loop.SetTimerEnabled(WindowTimer::InitialUpdate, true);  // ends the test after a second
+    const std::int64_t armedAt = RealtimeNowNs();
+    loop.SetWallClockAlarm(armedAt + kAheadNs);
+    std::vector<std::int64_t> rings;
+    int wakes = 0;
+    EventLoop::Handlers handlers;
+    handlers.timer = [&](WindowTimer) { loop.Stop(); };
+    handlers.signal = [](int) {};
+    handlers.wallClock = [&] { rings.push_back(RealtimeNowNs()); };
+    handlers.settled = [&] { ++wakes; };
+    loop.Run(handlers);
+    ASSERT_EQ(rings.size(), 1u) << "rings once, until it is set again";
+    EXPECT_GE(rings[0], armedAt + kAheadNs);
+    EXPECT_GE(wakes, 1);
+
+    // A time already past rings at once.
+    loop.SetWallClockAlarm(RealtimeNowNs() - kAheadNs);
+    handlers.wallClock = [&] { loop.Stop(); };
+    handlers.timer = [](WindowTimer) { FAIL() << "the alarm rings first"; };
+    loop.SetTimerEnabled(WindowTimer::InitialUpdate, true);
+    loop.Run(handlers);
+}
+
+TEST(EventLoop, AWatchedDescriptorIsDeliveredWhenItCanBeRead) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    EventLoop loop;
+    loop.Watch(ends[0]);
+    ASSERT_EQ(write(ends[1], "x", 1), 1);
+    std::vector<int> readable;
+    EventLoop::Handlers handlers;
+    handlers.timer = [](WindowTimer) {};
+    handlers.signal = [](int) {};
+    handlers.readable = [&](int fd) {
+        readable.push_back(fd);
+        char byte = 0;
+        EXPECT_EQ(read(fd, &byte, 1), 1);
+        loop.Stop();
+    };
+    loop.Run(handlers);
+    EXPECT_EQ(readable, std::vector<int>{ends[0]});
+    close(ends[0]);
+    close(ends[1]);
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ int ConsoleView::ShowMessageBox(const std::string& text, const char* caption, un
 }
 
 void ConsoleView::SetTimerEnabled(WindowTimer timer, bool enabled) {
+    if (timer == WindowTimer::UpdateTime && !countdownTimerForwarded_) {
+        return;
+    }
     if (loop_ != nullptr) {
         loop_->SetTimerEnabled(timer, enabled);
     }

@@ -31,6 +31,10 @@ class ConsoleView : public MainWindowView {
 
     // Status messages are written only while this is on (the default).
     void SetStatusOutput(bool on) { statusOutput_ = on; }
+    // The window's one-second countdown timer reaches the loop only while this is on (the
+    // default). The service turns it off: it has no countdown to show and wakes at the due time
+    // instead.
+    void SetCountdownTimerForwarded(bool on) { countdownTimerForwarded_ = on; }
     // The program was asked to end (Exit, or a failure during creation).
     bool EndRequested() const { return endRequested_; }
     // How many error or stop boxes were shown (errors that escaped an event, validation
@@ -79,6 +83,7 @@ class ConsoleView : public MainWindowView {
     std::FILE* err_;
     ConsoleViewLoop* loop_;
     bool statusOutput_ = true;
+    bool countdownTimerForwarded_ = true;
     bool endRequested_ = false;
     int errorBoxesShown_ = 0;
 };

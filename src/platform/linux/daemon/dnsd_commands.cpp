@@ -97,6 +97,48 @@ bool Store(DnsdEnvironment& environment, const std::uint8_t address[kAdapterAddr
     return false;
 }
 
+// Writes the "UpdateOnNetworkChange" switch beside the record; false with the reason told when it
+// was not written.
+bool StoreNetworkSwitch(DnsdEnvironment& environment, bool on) {
+    try {
+        const std::uint32_t error =
+            WriteSettingsSwitch(environment.registry, kUpdateOnNetworkChangeValue, on);
+        if (error == kRegistrySuccess) {
+            return true;
+        }
+        Complain(environment.err, "lumafort-dnsd: Settings could not be saved to registry (error " +
+                                      std::to_string(error) + ").");
+    } catch (const std::exception& error) {
+        Complain(environment.err, "lumafort-dnsd: " + ErrorBoxText(error.what()));
+    }
+    return false;
+}
+
+// --configure --network-updates alone: the switch goes beside a record that must be there, since a
+// store holding nothing else would not load.
+int ConfigureNetworkSwitchOnly(DnsdEnvironment& environment, bool on) {
+    const std::uint8_t anyAddress[kAdapterAddressBytes] = {};
+    StoredSettings stored;
+    try {
+        if (ReadSettingsStore(environment.registry, anyAddress, stored) ==
+            SettingsLoad::NotStored) {
+            Complain(environment.err, kNoSettingsText);
+            return kExitNoSettings;
+        }
+    } catch (const std::exception& error) {
+        Complain(environment.err,
+                 "lumafort-dnsd: nothing was stored: " + ErrorBoxText(error.what()));
+        return kExitFailure;
+    }
+    WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
+    if (!StoreNetworkSwitch(environment, on)) {
+        return kExitFailure;
+    }
+    std::fprintf(environment.out, "%s\n", kSettingsSavedText);
+    std::fflush(environment.out);
+    return kExitSuccess;
+}
+
 }  // namespace
 
 int RunOnce(DnsdEnvironment& environment) {
@@ -115,6 +157,9 @@ int RunOnce(DnsdEnvironment& environment) {
 
 int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
                  const std::string& password) {
+    if (!options.recordGiven) {
+        return ConfigureNetworkSwitchOnly(environment, options.networkUpdates.value_or(true));
+    }
     std::optional<std::int64_t> interval;
     if (options.intervalMinutes.has_value()) {
         interval = *options.intervalMinutes * kIntervalUnitsPerMinute;
@@ -141,7 +186,8 @@ int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
         return kExitFailure;
     }
     WipeSecret(record.Password.data(), record.Password.size());
-    if (!stored) {
+    if (!stored || (options.networkUpdates.has_value() &&
+                    !StoreNetworkSwitch(environment, *options.networkUpdates))) {
         return kExitFailure;
     }
     std::fprintf(environment.out, "%s\n", kSettingsSavedText);
@@ -165,9 +211,12 @@ int RunShow(DnsdEnvironment& environment) {
     }
     WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
     const ClientSettings& settings = stored.settings;
-    std::fprintf(environment.out, "Hostname: %s\nUpdate interval: %s\nAlternative port: %s\n",
+    std::fprintf(environment.out,
+                 "Hostname: %s\nUpdate interval: %s\nAlternative port: %s\n"
+                 "Update on network change: %s\n",
                  PrintableText(settings.Hostname).c_str(),
-                 MinutesText(settings.UpdateInterval).c_str(), settings.UseAltPort ? "on" : "off");
+                 MinutesText(settings.UpdateInterval).c_str(), settings.UseAltPort ? "on" : "off",
+                 stored.updateOnNetworkChange ? "on" : "off");
     std::fflush(environment.out);
     return kExitSuccess;
 }

@@ -17,11 +17,14 @@ int RunOnce(DnsdEnvironment& environment);
 
 // Stores exactly the record given: the host name, `password`, and `options.intervalMinutes` and
 // `options.altPort` when given (else the stored interval and flag, or one step and off). Refuses
-// with kExitUsage, storing nothing, settings that no update could use.
+// with kExitUsage, storing nothing, settings that no update could use. `options.networkUpdates`,
+// when given, is stored beside the record; without a record given only it is stored, beside the
+// record already there.
 int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
                  const std::string& password);
 
-// Writes the stored host name, interval and alternative-port flag on `out`, never the password.
+// Writes the stored host name, interval, alternative-port flag and network-updates switch on
+// `out`, never the password.
 int RunShow(DnsdEnvironment& environment);
 
 }  // namespace lumafort

@@ -40,12 +40,13 @@ bool ParseInterval(const std::string& text, int& minutes, std::string& problem) 
     return true;
 }
 
-bool ParseAltPort(const std::string& text, bool& on, std::string& problem) {
+bool ParseOnOff(const std::string& option, const std::string& text, bool& on,
+                std::string& problem) {
     if (text == "on" || text == "off") {
         on = text == "on";
         return true;
     }
-    problem = "--alt-port takes on or off (\"" + text + "\" is neither)";
+    problem = option + " takes on or off (\"" + text + "\" is neither)";
     return false;
 }
 
@@ -63,7 +64,8 @@ class ConfigureArguments {
             passwordStdin_ = true;
             return true;
         }
-        if (argument != "--hostname" && argument != "--interval" && argument != "--alt-port") {
+        if (argument != "--hostname" && argument != "--interval" && argument != "--alt-port" &&
+            argument != "--network-updates") {
             problem_ = "unknown argument \"" + argument + "\"";
             return false;
         }
@@ -86,19 +88,25 @@ class ConfigureArguments {
             return true;
         }
         bool on = false;
-        if (!ParseAltPort(value, on, problem_)) {
+        if (!ParseOnOff(argument, value, on, problem_)) {
             return false;
         }
-        options_.altPort = on;
+        (argument == "--alt-port" ? options_.altPort : options_.networkUpdates) = on;
         return true;
     }
 
-    bool Any() const {
-        return hostnameGiven_ || passwordStdin_ || options_.intervalMinutes || options_.altPort;
+    bool Any() const { return RecordPartGiven() || options_.networkUpdates; }
+    bool Complete() const {
+        return (hostnameGiven_ && passwordStdin_) ||
+               (!RecordPartGiven() && options_.networkUpdates.has_value());
     }
-    bool Complete() const { return hostnameGiven_ && passwordStdin_; }
+    bool RecordGiven() const { return hostnameGiven_ && passwordStdin_; }
 
   private:
+    bool RecordPartGiven() const {
+        return hostnameGiven_ || passwordStdin_ || options_.intervalMinutes || options_.altPort;
+    }
+
     DnsdOptions& options_;
     std::string& problem_;
     bool hostnameGiven_ = false;
@@ -126,13 +134,18 @@ bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& op
         }
     }
     if (configure.Any() && options.mode != DnsdMode::Configure) {
-        problem = "--hostname, --password-stdin, --interval and --alt-port go with --configure";
+        problem =
+            "--hostname, --password-stdin, --interval, --alt-port and --network-updates go with "
+            "--configure";
         return false;
     }
     if (options.mode == DnsdMode::Configure && !configure.Complete()) {
-        problem = "--configure needs --hostname NAME and --password-stdin";
+        problem =
+            "--configure needs --hostname NAME and --password-stdin (or --network-updates "
+            "alone)";
         return false;
     }
+    options.recordGiven = configure.RecordGiven();
     return true;
 }
 
@@ -140,16 +153,24 @@ std::string DnsdUsageText() {
     return "Usage: lumafort-dnsd [--once | --show | --help | -h | --version]\n"
            "       lumafort-dnsd --configure --hostname NAME --password-stdin\n"
            "                     [--interval MINUTES] [--alt-port on|off]\n"
+           "                     [--network-updates on|off]\n"
+           "       lumafort-dnsd --configure --network-updates on|off\n"
            "\n"
            "Keeps one host name of the Lumafort dynamic DNS service pointed at this machine.\n"
            "\n"
            "  (no option)   run as a service: update about a second after start, then once\n"
-           "                every interval, until SIGTERM or SIGINT. SIGUSR1 updates at once;\n"
+           "                every interval and soon after a network change, until SIGTERM or\n"
+           "                SIGINT. SIGUSR1 updates at once;\n"
            "                SIGHUP reloads the stored settings. One service runs per user.\n"
            "  --once        run one update with the stored settings and exit.\n"
            "  --configure   store the settings; the password is read as one line from\n"
            "                standard input. The interval is a multiple of 15 minutes.\n"
-           "  --show        print the stored host name, interval and alternative-port flag.\n"
+           "                --network-updates on (the default) updates a few seconds after\n"
+           "                the machine's addresses or routes change or it wakes from\n"
+           "                sleep; off leaves only the interval. Given alone, it changes\n"
+           "                just that switch; a running service reads it on SIGHUP.\n"
+           "  --show        print the stored host name, interval, alternative-port flag and\n"
+           "                network-updates switch.\n"
            "\n"
            "The settings live in $XDG_CONFIG_HOME/lumafort/dynamic-dns-service.reg\n"
            "(~/.config/... when unset); the service's lock in $XDG_RUNTIME_DIR.\n"

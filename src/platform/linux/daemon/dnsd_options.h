@@ -29,6 +29,11 @@ struct DnsdOptions {
     std::string hostname;
     std::optional<int> intervalMinutes;
     std::optional<bool> altPort;
+    // --network-updates: the stored "UpdateOnNetworkChange" switch.
+    std::optional<bool> networkUpdates;
+    // --hostname and --password-stdin were given: a whole record is stored. Without them
+    // --configure only sets --network-updates beside the stored record.
+    bool recordGiven = false;
 };
 
 // Reads the arguments (without the program name). "-h" asks for the help, as it does of most

@@ -34,7 +34,8 @@ int RunMode(const DnsdOptions& options, DnsdEnvironment& environment) {
         case DnsdMode::Configure: {
             std::string password;
             std::string problem;
-            if (!ReadPasswordLine(STDIN_FILENO, password, problem)) {
+            // Only a whole record has a password to read.
+            if (options.recordGiven && !ReadPasswordLine(STDIN_FILENO, password, problem)) {
                 std::fprintf(stderr, "lumafort-dnsd: %s\n", problem.c_str());
                 return kExitFailure;
             }

@@ -1,17 +1,27 @@
 // The service mode of lumafort-dnsd: the hidden window's timers and the signals that stand for
-// its commands, each run behind the event boundary.
+// its commands, each run behind the event boundary. Between events it sleeps: until the interval's
+// update is due on the wall clock, a change of the machine's addresses or routes, or a signal.
 #include "platform/linux/daemon/dnsd_service.h"
 
 #include <signal.h>
+
+#include <algorithm>
 
 #include "platform/linux/daemon/console_form.h"
 #include "platform/linux/daemon/dnsd_options.h"
 #include "platform/linux/daemon/event_loop.h"
 #include "platform/linux/daemon/systemd_notifier.h"
+#include "platform/linux/daemon/suspend_watch.h"
+#include "platform/linux/network_watch.h"
 
 namespace lumafort {
 
 namespace {
+
+constexpr std::int64_t kNsPerMs = 1'000'000;
+// The longest sleep: the schedule is kept in local time, and a change of it that sets no clock (a
+// time zone or daylight-saving change) is seen at the latest after this.
+constexpr std::int64_t kMaxSleepMs = 60 * 60 * 1000;
 
 void RunTimer(TMainAppForm& form, WindowTimer timer) {
     switch (timer) {
@@ -41,6 +51,16 @@ void RunCommandSignal(TMainAppForm& form, int signalNumber) {
 
 bool IsStopSignal(int signalNumber) {
     return signalNumber == SIGTERM || signalNumber == SIGINT;
+}
+
+// The wall-clock time at which the interval's next update is due; none before the start-up
+// update.
+std::optional<std::int64_t> DueRealtimeNs(TMainAppForm& form) {
+    const std::optional<std::int64_t> toGoMs = form.MillisecondsToNextUpdate();
+    if (!toGoMs) {
+        return std::nullopt;
+    }
+    return RealtimeNowNs() + std::clamp<std::int64_t>(*toGoMs, 0, kMaxSleepMs) * kNsPerMs;
 }
 
 }  // namespace
@@ -82,10 +102,35 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     TMainAppForm& form = console.Form();
     SystemdNotifier notifier;
     form.SetStatusSink(notifier);
+    console.View().SetCountdownTimerForwarded(false);
     console.CreateHidden();
+    NetworkWatch network;
+    if (network.Fd() >= 0) {
+        loop.Watch(network.Fd());
+    } else {
+        std::fprintf(environment_.err,
+                     "lumafort-dnsd: network changes are not watched (%s); updates come at the "
+                     "interval\n",
+                     network.Problem().c_str());
+        std::fflush(environment_.err);
+    }
+    SuspendWatch suspend;
     bool stopped = false;
     EventLoop::Handlers handlers;
     handlers.timer = [&](WindowTimer timer) { console.Run([&] { RunTimer(form, timer); }); };
+    handlers.wallClock = [&] { console.Run([&] { form.Timer_UpdateTimeTimer(); }); };
+    handlers.readable = [&](int) {
+        if (network.ReadChanges()) {
+            console.Run([&] { form.RequestUpdateSoon(UpdateCause::NetworkChange); });
+        }
+    };
+    // Before this wake-up's events: an update the resume made overdue then covers the resume.
+    handlers.woke = [&] {
+        if (suspend.Resumed()) {
+            console.Run([&] { form.RequestUpdateSoon(UpdateCause::Resume); });
+        }
+    };
+    handlers.settled = [&] { loop.SetWallClockAlarm(DueRealtimeNs(form)); };
     // A stop is not the window's Exit command: that one may ask about unaccepted edits (left by a
     // load that failed part-way), and a service manager waits for no answer. Nothing is saved on
     // either way out, so the loop simply ends.

@@ -1,10 +1,11 @@
-// The daemon's event loop: timers kept as monotonic due times, signals read from a signalfd,
-// and poll sleeping until whichever comes first.
+// The daemon's event loop: timers kept as monotonic due times, signals read from a signalfd, a
+// wall-clock alarm on a timerfd, and poll sleeping until whichever comes first.
 #include "platform/linux/daemon/event_loop.h"
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,12 +58,20 @@ int PollTimeoutMs(std::int64_t waitNs) {
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
+std::int64_t NsOf(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
 }  // namespace
 
 std::int64_t MonotonicNowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+    return NsOf(CLOCK_MONOTONIC);
+}
+
+std::int64_t RealtimeNowNs() {
+    return NsOf(CLOCK_REALTIME);
 }
 
 bool StopSignalPending() {
@@ -88,6 +97,13 @@ EventLoop::EventLoop() {
         RestoreSignals();
         throw std::system_error(error, std::generic_category(), "Cannot read the signals");
     }
+    alarmFd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (alarmFd_ < 0) {
+        const int error = errno;
+        close(signalFd_);
+        RestoreSignals();
+        throw std::system_error(error, std::generic_category(), "Cannot set a wall-clock alarm");
+    }
 }
 
 EventLoop::~EventLoop() {
@@ -97,6 +113,7 @@ EventLoop::~EventLoop() {
     while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     }
     close(signalFd_);
+    close(alarmFd_);
     RestoreSignals();
 }
 
@@ -127,11 +144,44 @@ void EventLoop::Stop() {
     stopped_ = true;
 }
 
+void EventLoop::SetWallClockAlarm(std::optional<std::int64_t> realtimeNs) {
+    itimerspec when{};
+    alarmSet_ = realtimeNs.has_value();
+    if (alarmSet_) {
+        // Zero would disarm the timer: a time long past rings at once instead.
+        const std::int64_t at = *realtimeNs > 0 ? *realtimeNs : 1;
+        when.it_value.tv_sec = static_cast<time_t>(at / kNsPerSecond);
+        when.it_value.tv_nsec = static_cast<long>(at % kNsPerSecond);
+    }
+    if (timerfd_settime(alarmFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) !=
+            0 &&
+        alarmSet_) {
+        // Cannot happen with a valid time; should it, the loop polls the alarm instead of
+        // sleeping past it.
+        when.it_value.tv_sec = 1;
+        when.it_value.tv_nsec = 0;
+        timerfd_settime(alarmFd_, 0, &when, nullptr);
+    }
+}
+
+void EventLoop::Watch(int fd) {
+    watched_.push_back(fd);
+    readable_.push_back(false);
+}
+
 void EventLoop::Run(const Handlers& handlers) {
     while (!stopped_) {
         WaitForEvent();
+        if (handlers.woke) {
+            handlers.woke();
+        }
         DeliverSignals(handlers);
+        DeliverWallClock(handlers);
+        DeliverReadable(handlers);
         DeliverDueTimers(handlers);
+        if (!stopped_ && handlers.settled) {
+            handlers.settled();
+        }
     }
 }
 
@@ -143,9 +193,32 @@ void EventLoop::WaitForEvent() {
             waitNs = timer.nextDueNs - now > 0 ? timer.nextDueNs - now : 0;
         }
     }
-    pollfd signals{signalFd_, POLLIN, 0};
+    std::vector<pollfd> fds = {{signalFd_, POLLIN, 0}, {alarmFd_, POLLIN, 0}};
+    for (const int fd : watched_) {
+        fds.push_back({fd, POLLIN, 0});
+    }
     // An interrupted wait (EINTR, from a signal the loop does not take) is simply a short one.
-    poll(&signals, 1, waitNs < 0 ? -1 : PollTimeoutMs(waitNs));
+    const int ready = poll(fds.data(), fds.size(), waitNs < 0 ? -1 : PollTimeoutMs(waitNs));
+    for (std::size_t i = 0; i < watched_.size(); ++i) {
+        readable_[i] = ready > 0 && fds[i + 2].revents != 0;
+    }
+}
+
+void EventLoop::DeliverWallClock(const Handlers& handlers) {
+    std::uint64_t expirations = 0;
+    // ECANCELED: the clock was set, or the machine resumed, while the alarm was set.
+    const bool rang = read(alarmFd_, &expirations, sizeof expirations) > 0 || errno == ECANCELED;
+    if (rang && !stopped_ && handlers.wallClock) {
+        handlers.wallClock();
+    }
+}
+
+void EventLoop::DeliverReadable(const Handlers& handlers) {
+    for (std::size_t i = 0; i < watched_.size() && !stopped_; ++i) {
+        if (readable_[i] && handlers.readable) {
+            handlers.readable(watched_[i]);
+        }
+    }
 }
 
 void EventLoop::DeliverSignals(const Handlers& handlers) {

@@ -14,6 +14,9 @@ struct DesktopEnvironment {
     LocalClock& clock;
     Registry& registry;
     InterfaceTable& interfaceTable;
+    // Updates soon after the machine's addresses or routes change. Tests that play exact sessions
+    // turn it off, so that a change on the machine they run on cannot add an update.
+    bool watchNetwork = true;
 };
 
 }  // namespace lumafort

@@ -5,14 +5,17 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShowEvent>
 #include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "platform/linux/desktop/about_dialog.h"
 #include "platform/linux/desktop/message_box.h"
@@ -28,6 +31,10 @@ constexpr const char* kEditFieldStyle =
     "QLineEdit { background: white; border: none; padding: 0px; "
     "lineedit-password-character: 42; }";
 constexpr const char* kTransparentLabelStyle = "background: transparent;";
+// While the window is hidden nobody sees the countdown: it ticks when the update is due, and at
+// least this often, so that time the machine spent asleep (which Qt's timers do not count) delays
+// an overdue update by no more than this.
+constexpr std::int64_t kHiddenTickMaxMs = 60'000;
 
 QRect ToQRect(const ElementRect& rect) {
     return {rect.left, rect.top, rect.width, rect.height};
@@ -66,6 +73,7 @@ MainWindow::MainWindow(DesktopEnvironment& environment)
     BuildTray();
     form_.SetStatusSink(trayStatus_);
     BuildTimers();
+    WatchNetwork(environment.watchNetwork);
     WatchFocus();
     WatchSessionEnd();
 }
@@ -281,8 +289,59 @@ void MainWindow::BuildTimers() {
                         return form_.Timer_UpdateSoonTimer();
                 }
             });
+            if (timer == WindowTimer::UpdateTime) {
+                PaceCountdown();
+            }
         });
     }
+}
+
+void MainWindow::WatchNetwork(bool on) {
+    if (!on) {
+        return;
+    }
+    network_ = std::make_unique<NetworkWatch>();
+    if (network_->Fd() < 0) {
+        // Only the event-driven updates are lost; the interval goes on.
+        std::fprintf(stderr, "lumafort-dns: network changes are not watched (%s)\n",
+                     network_->Problem().c_str());
+        return;
+    }
+    networkNotifier_ =
+        std::make_unique<QSocketNotifier>(network_->Fd(), QSocketNotifier::Read, this);
+    connect(networkNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+        if (network_->ReadChanges()) {
+            Run([this] { form_.RequestUpdateSoon(UpdateCause::NetworkChange); });
+        }
+    });
+}
+
+void MainWindow::PaceCountdown() {
+    QTimer& tick = timers_[static_cast<int>(WindowTimer::UpdateTime)];
+    if (!tick.isActive()) {
+        return;
+    }
+    const int shownPeriodMs = TimerPeriodMs(WindowTimer::UpdateTime);
+    if (isVisible()) {
+        if (tick.timerType() != Qt::CoarseTimer || tick.interval() != shownPeriodMs) {
+            tick.setTimerType(Qt::CoarseTimer);
+            tick.start(shownPeriodMs);
+        }
+        return;
+    }
+    const std::int64_t toGoMs = form_.MillisecondsToNextUpdate().value_or(shownPeriodMs);
+    tick.setTimerType(Qt::VeryCoarseTimer);
+    tick.start(static_cast<int>(std::clamp<std::int64_t>(toGoMs, shownPeriodMs, kHiddenTickMaxMs)));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    PaceCountdown();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    PaceCountdown();
 }
 
 void MainWindow::WatchFocus() {
@@ -456,6 +515,9 @@ void MainWindow::SetTimerEnabled(WindowTimer timer, bool enabled) {
         qtimer.start();
     } else {
         qtimer.stop();
+    }
+    if (timer == WindowTimer::UpdateTime) {
+        PaceCountdown();
     }
 }
 

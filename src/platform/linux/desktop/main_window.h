@@ -6,11 +6,13 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/linux/desktop/desktop_environment.h"
 #include "platform/linux/desktop/tray_status.h"
 #include "platform/linux/desktop/window_parts.h"
+#include "platform/linux/network_watch.h"
 #include "ui/main_app_form.h"
 #include "ui/window_layout.h"
 
@@ -77,6 +80,8 @@ class MainWindow : public QWidget, private MainWindowView {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     // MainWindowView
@@ -115,6 +120,10 @@ class MainWindow : public QWidget, private MainWindowView {
     void BuildStatusBox();
     void BuildTray();
     void BuildTimers();
+    void WatchNetwork(bool on);
+    // The countdown ticks every second while the window shows it; while hidden, only when the
+    // interval's update is due, coarsely, and at least once a minute.
+    void PaceCountdown();
     void WatchFocus();
     void WatchSessionEnd();
     void StayOpenWithoutTray();
@@ -137,6 +146,8 @@ class MainWindow : public QWidget, private MainWindowView {
     QMenu weblinksMenu_;
     std::array<QAction*, 11> trayActions_{};
     std::array<QTimer, 4> timers_;
+    std::unique_ptr<NetworkWatch> network_;
+    std::unique_ptr<QSocketNotifier> networkNotifier_;
     std::function<void(std::string_view)> statusObserver_;
     std::function<void()> endHandler_;
     std::function<bool()> trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };

@@ -120,7 +120,7 @@ DesktopFixture::DesktopFixture()
     : home_(MakeHome()),
       transport_("127.0.0.1", server_.ports().port, server_.ports().alternativePort),
       registry_(home_ / "config/lumafort/dynamic-dns-service.reg"),
-      environment_{transport_, clock_, registry_, interfaceTable_} {}
+      environment_{transport_, clock_, registry_, interfaceTable_, false} {}
 
 DesktopFixture::~DesktopFixture() {
     window_.reset();
