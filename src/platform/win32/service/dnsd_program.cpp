@@ -50,7 +50,8 @@ int RunForeground(DnsdEnvironment& environment, WinInetTransport& transport) {
 int RunConfigureFromInput(DnsdEnvironment& environment, const DnsdOptions& options) {
     std::string password;
     std::string problem;
-    if (!ReadPasswordLine(password, problem)) {
+    // Only a whole record has a password to read.
+    if (options.recordGiven && !ReadPasswordLine(password, problem)) {
         std::fprintf(environment.err, "lumafort-dnsd: %s\n", problem.c_str());
         return kExitFailure;
     }
@@ -117,6 +118,8 @@ std::string WindowsDnsdUsageText() {
     return "Usage: lumafort-dnsd [--once | --show | --foreground | --help | -h | --version]\n"
            "       lumafort-dnsd --configure --hostname NAME --password-stdin\n"
            "                     [--interval MINUTES] [--alt-port on|off]\n"
+           "                     [--network-updates on|off]\n"
+           "       lumafort-dnsd --configure --network-updates on|off\n"
            "\n"
            "Keeps one host name of the Lumafort dynamic DNS service pointed at this machine.\n"
            "\n"
@@ -127,7 +130,11 @@ std::string WindowsDnsdUsageText() {
            "  --once        run one update with the stored settings and exit.\n"
            "  --configure   store the settings; the password is read as one line from\n"
            "                standard input. The interval is a multiple of 15 minutes.\n"
-           "  --show        print the stored host name, interval and alternative-port flag.\n"
+           "                --network-updates on (the default) updates a few seconds after\n"
+           "                an address change or a wake-up; off leaves only the interval.\n"
+           "                Given alone, it changes just that switch.\n"
+           "  --show        print the stored host name, interval, alternative-port flag and\n"
+           "                network-updates switch.\n"
            "\n"
            "The settings are the window program's, in HKEY_LOCAL_MACHINE (32-bit view);\n"
            "sc control LumafortDns paramchange makes the running service read them again.\n"

@@ -188,6 +188,14 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(shown.returncode, 0, shown.stdout)
         self.assertIn("Hostname: " + HOST, shown.stdout)
         self.assertIn("Update interval: 15 minutes", shown.stdout)
+        # The network-updates switch alone: no password is read, the record stays.
+        for switch in ("off", "on"):
+            alone = wine(ARGS.service_program, "--ports", "1,2", "--configure",
+                         "--network-updates", switch, stdin_text="")
+            self.assertEqual(alone.returncode, 0, alone.stdout)
+            shown = wine(ARGS.service_program, "--ports", "1,2", "--show")
+            self.assertIn("Update on network change: " + switch, shown.stdout)
+            self.assertIn("Hostname: " + HOST, shown.stdout)
 
     def test_c_started_service_updates_refuses_others_and_stops(self):
         log_before = len(server_log())
