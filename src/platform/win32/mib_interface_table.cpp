@@ -3,9 +3,9 @@
 
 // clang-format off
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <iphlpapi.h>
-#include <netioapi.h>
 #include <snmp.h>
 // clang-format on
 

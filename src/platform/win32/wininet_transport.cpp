@@ -86,15 +86,17 @@ HttpResult SetTimeout(HINTERNET handle, DWORD option, unsigned long timeoutMs) {
 }
 
 // WinInet's own defaults let a server that accepts and never answers hold the request for as
-// long as the system allows.
-HttpResult SetTimeouts(HINTERNET root, const WinInetTransportOptions& options) {
+// long as the system allows. Set on the root handle, the bounds hold for every handle opened
+// under it on Windows; wine takes the send and receive time-outs only from the request handle
+// itself, so they are set there again.
+HttpResult SetTimeouts(HINTERNET handle, const WinInetTransportOptions& options) {
     const std::pair<DWORD, unsigned long> timeouts[] = {
         {INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs},
         {INTERNET_OPTION_SEND_TIMEOUT, options.sendTimeoutMs},
         {INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs},
     };
     for (const auto& [option, timeoutMs] : timeouts) {
-        if (const HttpResult result = SetTimeout(root, option, timeoutMs); result != 0) {
+        if (const HttpResult result = SetTimeout(handle, option, timeoutMs); result != 0) {
             return result;
         }
     }
@@ -182,8 +184,8 @@ HttpResult Exchange(HINTERNET request, Clock::time_point deadline, std::string& 
 }
 
 // One request on its own connection; `location` as for Exchange.
-HttpResult SendHop(HINTERNET root, const Hop& hop, Clock::time_point deadline, std::string& reply,
-                   std::string& location) {
+HttpResult SendHop(HINTERNET root, const Hop& hop, const WinInetTransportOptions& options,
+                   Clock::time_point deadline, std::string& reply, std::string& location) {
     const InternetHandle connection(InternetConnectA(root, hop.host.c_str(), hop.port, nullptr,
                                                      nullptr, INTERNET_SERVICE_HTTP, 0,
                                                      kRequestContext));
@@ -195,6 +197,9 @@ HttpResult SendHop(HINTERNET root, const Hop& hop, Clock::time_point deadline, s
                                                   kRequestContext));
     if (!request) {
         return LastError();
+    }
+    if (const HttpResult result = SetTimeouts(request.get(), options); result != 0) {
+        return result;
     }
     return Exchange(request.get(), deadline, reply, location);
 }
@@ -225,7 +230,7 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
     Hop hop{server_.host, static_cast<INTERNET_PORT>(server_.PortFor(useAlternativePort)), *target};
     for (int redirects = 0;; ++redirects) {
         std::string location;
-        const HttpResult result = SendHop(root.get(), hop, deadline, reply, location);
+        const HttpResult result = SendHop(root.get(), hop, options_, deadline, reply, location);
         if (location.empty()) {
             return result;
         }

@@ -2,10 +2,12 @@
 #include "platform/win32/mib_interface_table.h"
 
 #include <gtest/gtest.h>
+// In this order: ws2tcpip.h needs winsock2.h and makes iphlpapi.h declare the GetIfTable2 family.
+// clang-format off
 #include <winsock2.h>
-// After winsock2.h, which it needs.
+#include <ws2tcpip.h>
 #include <iphlpapi.h>
-#include <netioapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>
