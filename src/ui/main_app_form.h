@@ -125,7 +125,8 @@ class TMainAppForm : private UpdateCycleHost {
     bool EditedUseAltPort() const { return editedUseAltPort_; }
     bool UnacceptedChanges() const { return unacceptedChanges_; }
     bool SettingsLoaded() const { return settingsLoaded_; }
-    // Settings were loaded from the store or saved to it since the window was created.
+    // Settings were loaded from the store or saved to it since the window was created, with a
+    // password that can be sent.
     bool SettingsStored() const { return settingsStored_; }
     bool UpdateOnNetworkChange() const { return updateOnNetworkChange_; }
     // The last load found a stored password that no adapter of this machine decrypts: no update
