@@ -1,5 +1,6 @@
 // The interface-table seam: the rows of the machine's interface table (MIB-II ifTable), each with
-// its interface type and physical address, in table order. Each platform reads its own table.
+// its interface type and physical address, in table order, and whether it is known to be a
+// hardware adapter. Each platform reads its own table.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ inline constexpr std::uint32_t kIfTypeIeee80211 = 71;
 struct InterfaceRow {
     std::uint32_t ifType = kIfTypeOther;
     std::vector<std::uint8_t> physicalAddress;
+    // The platform knows this address to belong to a hardware adapter (not a virtual switch,
+    // tunnel, bridge or filter). False also where the platform cannot tell.
+    bool hardware = false;
 };
 
 class InterfaceTable {

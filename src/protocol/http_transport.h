@@ -23,6 +23,13 @@ struct UpdateServerAddress {
 // platform's error number (WinInet's numbers, also on Linux) of the failing step.
 using HttpResult = std::uint32_t;
 
+// The bounds of one request, the same on every platform, so that an update that hangs at a
+// server holds the window (and the end of a session) equally long everywhere: connecting; a
+// pause in sending or receiving; the whole request with its redirects.
+inline constexpr long kRequestConnectTimeoutMs = 60'000;
+inline constexpr long kRequestIdleTimeoutMs = 30'000;
+inline constexpr long kRequestTotalTimeoutMs = 120'000;
+
 class HttpTransport {
   public:
     virtual ~HttpTransport() = default;

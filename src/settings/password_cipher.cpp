@@ -39,6 +39,9 @@ DataKey TransformKey(const DataKey& key, const DataKey& input, BlowfishDirection
     return output;
 }
 
+// The block whose encryption is the check value: any fixed block serves; text shows in a dump.
+constexpr KeyCheck kKeyCheckBlock = {'K', 'e', 'y', 'C', 'h', 'e', 'c', 'k'};
+
 }  // namespace
 
 DataKey KeyEncryptionKey(const std::uint8_t adapterAddress[kAdapterAddressBytes]) {
@@ -54,6 +57,13 @@ DataKey WrapDataKey(const DataKey& key, const DataKey& dataKey) {
 
 DataKey UnwrapDataKey(const DataKey& key, const DataKey& wrapped) {
     return TransformKey(key, wrapped, BlowfishDirection::Decrypt);
+}
+
+KeyCheck KeyCheckOf(const DataKey& dataKey) {
+    const Cipher cipher(dataKey);
+    KeyCheck check;
+    cipher.Run(BlowfishDirection::Encrypt, kKeyCheckBlock.data(), check.data());
+    return check;
 }
 
 std::vector<std::uint8_t> EncryptPassword(const DataKey& dataKey, const std::string& password) {

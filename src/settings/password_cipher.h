@@ -21,6 +21,13 @@ DataKey KeyEncryptionKey(const std::uint8_t adapterAddress[kAdapterAddressBytes]
 DataKey WrapDataKey(const DataKey& key, const DataKey& dataKey);
 DataKey UnwrapDataKey(const DataKey& key, const DataKey& wrapped);
 
+// A check value of a data key: the encryption, under the key, of a fixed block. Stored beside
+// the wrapped key, it tells the right data key from the garbage that a wrong key-encryption key
+// unwraps, which the password blocks themselves cannot tell.
+inline constexpr std::size_t kKeyCheckBytes = 8;
+using KeyCheck = std::array<std::uint8_t, kKeyCheckBytes>;
+KeyCheck KeyCheckOf(const DataKey& dataKey);
+
 // The password in ceil(length / 8) blocks, the last one filled with zero bytes.
 std::vector<std::uint8_t> EncryptPassword(const DataKey& dataKey, const std::string& password);
 // Each decrypted block contributes its bytes up to its first zero byte. `blocks` holds a

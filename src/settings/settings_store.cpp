@@ -2,6 +2,7 @@
 #include "settings/settings_store.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "settings/blowfish.h"
 #include "settings/fixed_values.h"
@@ -19,6 +20,7 @@ constexpr const char* kPasswordValue = "Password";
 constexpr const char* kKeyValue = "Key";
 constexpr const char* kUpdateIntervalValue = "UpdateInterval";
 constexpr const char* kUseAltPortValue = "UseAltPort";
+constexpr const char* kKeyCheckValue = "KeyCheck";
 
 constexpr std::size_t kIntervalBytes = 8;
 constexpr std::size_t kDwordBytes = 4;
@@ -93,9 +95,36 @@ std::string HostnameOf(const RegistryValues& values) {
     return text.empty() ? PlaceholderHostname : text;
 }
 
-// The decrypted password, or empty when "Key" or "Password" is absent or malformed.
-std::string PasswordOf(const RegistryValues& values,
-                       const std::uint8_t adapterAddress[kAdapterAddressBytes]) {
+// The stored check value; none when absent or not 8 bytes of binary data, as the earlier program
+// that ignores it would read the store.
+std::optional<KeyCheck> StoredKeyCheck(const RegistryValues& values) {
+    const RegistryValue* stored = Find(values, kKeyCheckValue);
+    if (stored == nullptr || !IsBinaryCompatible(stored->type) ||
+        stored->data.size() != kKeyCheckBytes) {
+        return std::nullopt;
+    }
+    KeyCheck check;
+    std::copy(stored->data.begin(), stored->data.end(), check.begin());
+    return check;
+}
+
+// The data key that `wrapped` unwraps to under the first candidate that the check value accepts;
+// under the first candidate when no check value is stored. False when none matches.
+bool UnwrapMatchingKey(const DataKey& wrapped, const std::vector<AdapterAddress>& candidates,
+                       const std::optional<KeyCheck>& check, DataKey& dataKey) {
+    for (const AdapterAddress& candidate : candidates) {
+        dataKey = UnwrapDataKey(KeyEncryptionKey(candidate.data()), wrapped);
+        if (!check || KeyCheckOf(dataKey) == *check) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The decrypted password, or empty when "Key" or "Password" is absent or malformed, or when no
+// candidate unwraps the data key that the check value names (`undecryptable` then set).
+std::string PasswordOf(const RegistryValues& values, const std::vector<AdapterAddress>& candidates,
+                       bool& undecryptable) {
     const RegistryValue* wrappedKey = Find(values, kKeyValue);
     if (wrappedKey == nullptr || wrappedKey->data.size() < kDataKeyBytes) {
         return {};
@@ -113,8 +142,12 @@ std::string PasswordOf(const RegistryValues& values,
     }
     DataKey wrapped;
     std::copy_n(wrappedKey->data.begin(), kDataKeyBytes, wrapped.begin());
-    DataKey dataKey = UnwrapDataKey(KeyEncryptionKey(adapterAddress), wrapped);
+    DataKey dataKey;
     const DataKeyWipe wipe(dataKey);
+    if (!UnwrapMatchingKey(wrapped, candidates, StoredKeyCheck(values), dataKey)) {
+        undecryptable = true;
+        return {};
+    }
     return DecryptPassword(dataKey, blocks->data);
 }
 
@@ -161,7 +194,7 @@ std::vector<std::uint8_t> DwordBytes(std::uint32_t number) {
 // The values of a record in the order in which they are written.
 std::vector<RegistryWrite> RecordValues(const ClientSettings& record,
                                         const std::vector<std::uint8_t>& passwordBlocks,
-                                        const DataKey& wrappedKey) {
+                                        const DataKey& wrappedKey, const KeyCheck& check) {
     std::vector<std::uint8_t> hostname(record.Hostname.begin(), record.Hostname.end());
     hostname.push_back(0);
     const IntervalBytes interval = EncodeInterval(record.UpdateInterval);
@@ -171,19 +204,20 @@ std::vector<RegistryWrite> RecordValues(const ClientSettings& record,
         {kKeyValue, RegistryType::Binary, {wrappedKey.begin(), wrappedKey.end()}},
         {kUpdateIntervalValue, RegistryType::Binary, {interval.begin(), interval.end()}},
         {kUseAltPortValue, RegistryType::Dword, DwordBytes(record.UseAltPort ? 1 : 0)},
+        {kKeyCheckValue, RegistryType::Binary, {check.begin(), check.end()}},
     };
 }
 
 }  // namespace
 
-SettingsLoad ReadSettingsStore(Registry& registry,
-                               const std::uint8_t adapterAddress[kAdapterAddressBytes],
+SettingsLoad ReadSettingsStore(Registry& registry, const std::vector<AdapterAddress>& candidates,
                                StoredSettings& stored) {
     RegistryValues values;
     const std::uint32_t error =
         registry.ReadValues(kSettingsKeyPath,
                             {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue,
-                             kUseAltPortValue, kUpdateOnNetworkChangeValue, kNotificationsValue},
+                             kUseAltPortValue, kUpdateOnNetworkChangeValue, kNotificationsValue,
+                             kKeyCheckValue},
                             values);
     if (error == kRegistryNotFound) {
         return SettingsLoad::NotStored;
@@ -193,7 +227,7 @@ SettingsLoad ReadSettingsStore(Registry& registry,
     }
     StoredSettings found;
     found.settings.Hostname = HostnameOf(values);
-    found.settings.Password = PasswordOf(values, adapterAddress);
+    found.settings.Password = PasswordOf(values, candidates, found.passwordUndecryptable);
     if (found.settings.Password.empty()) {
         found.settings.Password = DefaultPassword;
     }
@@ -204,6 +238,14 @@ SettingsLoad ReadSettingsStore(Registry& registry,
     std::swap(stored, found);
     WipeSecret(found.settings.Password.data(), found.settings.Password.size());
     return SettingsLoad::Loaded;
+}
+
+SettingsLoad ReadSettingsStore(Registry& registry,
+                               const std::uint8_t adapterAddress[kAdapterAddressBytes],
+                               StoredSettings& stored) {
+    AdapterAddress candidate;
+    std::copy_n(adapterAddress, kAdapterAddressBytes, candidate.begin());
+    return ReadSettingsStore(registry, std::vector<AdapterAddress>{candidate}, stored);
 }
 
 std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
@@ -217,7 +259,8 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
             throw DataKeyNotDrawn(error);
         }
         batch = RecordValues(record, EncryptPassword(dataKey, record.Password),
-                             WrapDataKey(KeyEncryptionKey(adapterAddress), dataKey));
+                             WrapDataKey(KeyEncryptionKey(adapterAddress), dataKey),
+                             KeyCheckOf(dataKey));
     }
     std::size_t failed = batch.size();
     const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);

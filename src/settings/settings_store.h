@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "adapter/adapter_address.h"
 #include "settings/client_settings.h"
@@ -19,6 +20,9 @@ inline constexpr const char* kSettingsSavedText = "Settings successfully saved t
 inline constexpr const char* kSettingsNeedAdministratorText =
     "Settings for this machine can be stored only by an administrator: exit the program and run "
     "it once as administrator, or reinstall it.";
+inline constexpr const char* kPasswordUndecryptableText =
+    "The stored password cannot be decrypted on this machine because its network adapters "
+    "changed: enter the password and accept it again.";
 
 // What a load found, as the settings in force then hold it: the placeholder host name when none
 // is stored, DefaultPassword when no password can be decrypted, one step for a stored interval
@@ -31,6 +35,9 @@ struct StoredSettings {
     bool updateOnNetworkChange = true;
     // "Notifications": absent or nonzero means on.
     bool notifications = true;
+    // A password is stored with a check value that no adapter address of the candidates unwraps
+    // to: settings.Password is then DefaultPassword and must never be sent.
+    bool passwordUndecryptable = false;
 };
 
 inline constexpr const char* kUpdateOnNetworkChangeValue = "UpdateOnNetworkChange";
@@ -38,19 +45,25 @@ inline constexpr const char* kNotificationsValue = "Notifications";
 
 enum class SettingsLoad { Loaded, NotStored };
 
-// Reads the settings from the key, all values from one snapshot of it, with the adapter address
-// that unwraps the data key. NotStored when the key does not exist. Throws SettingsError when a
+// Reads the settings from the key, all values from one snapshot of it. The data key is unwrapped
+// with the first of `candidates` (never empty); when a check value ("KeyCheck", 8 binary bytes)
+// is stored and that key does not match it, with the first candidate whose key does. A store
+// without a well-formed check value (one written before there was any) uses the first candidate
+// alone, matching or not. NotStored when the key does not exist. Throws SettingsError when a
 // value has the wrong type, is missing or too long, or the store cannot be read, and
 // RegistryStoreDamaged for a damaged store; `stored` is then untouched.
+SettingsLoad ReadSettingsStore(Registry& registry, const std::vector<AdapterAddress>& candidates,
+                               StoredSettings& stored);
+// The same with one candidate.
 SettingsLoad ReadSettingsStore(Registry& registry,
                                const std::uint8_t adapterAddress[kAdapterAddressBytes],
                                StoredSettings& stored);
 
-// Writes the whole record ("Hostname", "Password", "Key", "UpdateInterval", "UseAltPort") as one
-// batch, the password under a data key drawn from `random`. Returns kRegistrySuccess, or the
-// registry's error number when the key could not be opened or created (nothing was written).
-// Throws SettingsError when the generator fails (nothing written) or a value cannot be written
-// (the store keeps the settings it held before).
+// Writes the whole record ("Hostname", "Password", "Key", "UpdateInterval", "UseAltPort", and the
+// data key's check value "KeyCheck") as one batch, the password under a data key drawn from
+// `random`. Returns kRegistrySuccess, or the registry's error number when the key could not be
+// opened or created (nothing was written). Throws SettingsError when the generator fails (nothing
+// written) or a value cannot be written (the store keeps the settings it held before).
 std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
                                  const std::uint8_t adapterAddress[kAdapterAddressBytes],
                                  const ClientSettings& record);

@@ -22,7 +22,7 @@ TMainAppForm::TMainAppForm(const MainAppFormServices& services)
       statusLog_(services.view) {}
 
 void TMainAppForm::FormCreate(const std::vector<std::string>& parameters) {
-    if (!QueryAdapterAddress(interfaceTable_, adapterAddress_)) {
+    if (!QueryAdapterBinding(interfaceTable_, adapterBinding_)) {
         view_.ShowMessageBox(kAdapterFailureText, kAdapterFailureCaption, kMbOk);
         view_.EndProgram();
     }

@@ -36,6 +36,9 @@ struct MainAppFormServices {
     InterfaceTable& interfaceTable;
 };
 
+// The last-update label while no update has been sent since the settings were loaded.
+inline constexpr const char* kNoUpdateSentText = "No update sent.";
+
 // Window messages the model's hook handles, with the platform's numbers.
 inline constexpr std::uint32_t kTrayCallbackMessage = 1125;
 inline constexpr std::uint32_t kWmLButtonDblClk = 515;
@@ -132,9 +135,13 @@ class TMainAppForm : private UpdateCycleHost {
     bool EditedUseAltPort() const { return editedUseAltPort_; }
     bool UnacceptedChanges() const { return unacceptedChanges_; }
     bool SettingsLoaded() const { return settingsLoaded_; }
-    // Settings were loaded from the store or saved to it since the window was created.
+    // Settings were loaded from the store or saved to it since the window was created, with a
+    // password that can be sent.
     bool SettingsStored() const { return settingsStored_; }
     bool UpdateOnNetworkChange() const { return updateOnNetworkChange_; }
+    // The last load found a stored password that no adapter of this machine decrypts: no update
+    // is sent until new settings are accepted.
+    bool PasswordUndecryptable() const { return passwordUndecryptable_; }
     bool MayClose() const { return mayClose_; }
     bool StartHidden() const { return startHidden_; }
     bool WindowShown() const { return windowShown_; }
@@ -173,6 +180,7 @@ class TMainAppForm : private UpdateCycleHost {
 
     void TakeStored(const StoredSettings& stored);
     void TakeDefaults();
+    void SkipUpdateWithoutPassword();
 
     MainWindowView& view_;
     HttpTransport& transport_;
@@ -196,7 +204,10 @@ class TMainAppForm : private UpdateCycleHost {
     UpdateTrigger updateTrigger_;
     std::string networkWatchFailure_;
     std::int64_t lastUpdateStamp_ = 0;
-    std::uint8_t adapterAddress_[kAdapterAddressBytes] = {};
+    AdapterBinding adapterBinding_;
+    bool passwordUndecryptable_ = false;
+    // The load has just said why no update is sent; the first skipped update need not repeat it.
+    bool undecryptableTold_ = false;
     RandomSource* random_ = &SystemRandomSource();
     std::optional<UpdateOutcome> lastOutcome_;
     ClientState clientState_;

@@ -12,7 +12,7 @@ void TMainAppForm::Action_LoadSettings() {
     // The whole record is read before anything of the window changes: a load that fails (its
     // error shown by the event boundary) leaves the window as it was, edits included.
     StoredSettings stored;
-    const SettingsLoad load = ReadSettingsStore(registry_, adapterAddress_, stored);
+    const SettingsLoad load = ReadSettingsStore(registry_, adapterBinding_.candidates, stored);
     if (load == SettingsLoad::Loaded) {
         TakeStored(stored);
     } else {
@@ -24,7 +24,10 @@ void TMainAppForm::Action_LoadSettings() {
     DisableAcceptButton();
     unacceptedChanges_ = false;
     settingsLoaded_ = load == SettingsLoad::Loaded;
-    settingsStored_ = settingsLoaded_;
+    passwordUndecryptable_ = settingsLoaded_ && stored.passwordUndecryptable;
+    undecryptableTold_ = passwordUndecryptable_;
+    // Without a password there is nothing a network change could update.
+    settingsStored_ = settingsLoaded_ && !passwordUndecryptable_;
     updateOnNetworkChange_ = stored.updateOnNetworkChange;
     notifications_ = stored.notifications;
     updateTrigger_.SettingsChanged();
@@ -51,6 +54,20 @@ void TMainAppForm::TakeStored(const StoredSettings& stored) {
         editedUseAltPort_ = stored.settings.UseAltPort;
     }
     AddStatusMessage(kSettingsLoadedText);
+    if (stored.passwordUndecryptable) {
+        AddStatusMessage(kPasswordUndecryptableText);
+    }
+}
+
+void TMainAppForm::SkipUpdateWithoutPassword() {
+    // Sending the garbage that a wrong key decrypts to would be declined interval after
+    // interval, and could get the account blocked: the countdown starts again instead.
+    lastUpdateStamp_ = CurrentStamp();
+    view_.SetLabelText(WindowLabel::LastUpdateTime, kNoUpdateSentText);
+    if (!undecryptableTold_) {
+        AddStatusMessage(kPasswordUndecryptableText);
+    }
+    undecryptableTold_ = false;
 }
 
 void TMainAppForm::Action_SaveSettings() {
@@ -59,7 +76,7 @@ void TMainAppForm::Action_SaveSettings() {
     record.Password = Text(EditField::Password);
     std::uint32_t error = kRegistrySuccess;
     try {
-        error = WriteSettingsStore(registry_, *random_, adapterAddress_, record);
+        error = WriteSettingsStore(registry_, *random_, adapterBinding_.saveAddress.data(), record);
     } catch (...) {
         WipeSecret(record.Password.data(), record.Password.size());
         // Nothing was stored: the edits stay pending, so that Accept can try again and leaving
@@ -84,6 +101,7 @@ void TMainAppForm::Action_SaveSettings() {
     clientSettings_.Password = record.Password;
     WipeSecret(record.Password.data(), record.Password.size());
     settingsStored_ = true;
+    passwordUndecryptable_ = false;
     updateTrigger_.SettingsChanged();
     AddStatusMessage(kSettingsSavedText);
     clientState_.SettingsFound(true);

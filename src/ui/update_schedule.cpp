@@ -11,7 +11,6 @@ namespace lumafort {
 namespace {
 
 constexpr const char* kStartedSuffix = " has been started.";
-constexpr const char* kNoUpdateSentText = "No update sent.";
 constexpr const char* kInitialSettingsPrompt =
     "Please set initial settings, and click accept to save.";
 constexpr int kSecondsPerHour = 3600;
@@ -92,6 +91,10 @@ void TMainAppForm::Action_IntervalDown() {
 }
 
 void TMainAppForm::RunUpdateCycleNow(bool triggered) {
+    if (passwordUndecryptable_) {
+        SkipUpdateWithoutPassword();
+        return;
+    }
     // Whatever the events were waiting for, this update covers it.
     updateTrigger_.CycleStarted(triggered, clock_.ElapsedMilliseconds());
     view_.SetTimerEnabled(WindowTimer::UpdateSoon, false);

@@ -132,5 +132,64 @@ TEST(QueryAdapterAddress, UnreadableTableLeavesTheBufferAlone) {
     EXPECT_EQ(address, kUntouched);
 }
 
+InterfaceRow Hw(std::uint32_t ifType, const std::vector<std::uint8_t>& address) {
+    return {ifType, address, true};
+}
+
+// A save binds to the rule's adapter among the hardware ones when there are any; a load tries the
+// table-order rule's adapter first, then hardware before the rest, each by type preference.
+TEST(QueryAdapterBinding, BindsSavesToHardwareAndOrdersTheCandidates) {
+    struct Case {
+        std::string name;
+        std::vector<InterfaceRow> rows;
+        Address saveAddress;
+        std::vector<Address> candidates;
+    };
+    const Case cases[] = {
+        {"nothing marked: the table-order rule, then the rest by type",
+         {{kIfTypeSoftwareLoopback, {}},
+          {kIfTypePropVirtual, kEther2},
+          {kIfTypeIeee80211, kWifi},
+          {kIfTypeEthernetCsmacd, kEther},
+          {kIfTypePpp, kAllZero}},
+         First6(kEther),
+         {First6(kEther), First6(kWifi), First6(kEther2)}},
+        {"a virtual Ethernet first: the save takes the hardware one",
+         {{kIfTypeEthernetCsmacd, kEther2}, Hw(kIfTypeEthernetCsmacd, kEther)},
+         First6(kEther),
+         {First6(kEther2), First6(kEther)}},
+        {"hardware Wi-Fi before virtual Ethernet and PPP",
+         {{kIfTypeEthernetCsmacd, kEther2}, {kIfTypePpp, kPpp}, Hw(kIfTypeIeee80211, kWifi)},
+         First6(kWifi),
+         {First6(kEther2), First6(kWifi), First6(kPpp)}},
+        {"hardware Ethernet before hardware Wi-Fi, an address seen twice once",
+         {Hw(kIfTypeIeee80211, kWifi),
+          {kIfTypeEthernetCsmacd, kEther},
+          Hw(kIfTypeEthernetCsmacd, kEther)},
+         First6(kEther),
+         {First6(kEther), First6(kWifi)}},
+        {"only all-zero hardware: the table-order rule",
+         {Hw(kIfTypeEthernetCsmacd, kAllZero), {kIfTypePropVirtual, kEther2}},
+         First6(kEther2),
+         {First6(kEther2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedTable table(c.rows);
+        AdapterBinding binding;
+        ASSERT_TRUE(QueryAdapterBinding(table, binding));
+        EXPECT_EQ(binding.saveAddress, c.saveAddress);
+        EXPECT_EQ(binding.candidates, c.candidates);
+        Address tableOrder{};
+        ASSERT_TRUE(QueryAdapterAddress(table, tableOrder.data()));
+        EXPECT_EQ(binding.candidates.front(), tableOrder);
+    }
+    FixedTable none(std::vector<InterfaceRow>{{kIfTypeSoftwareLoopback, {}}});
+    AdapterBinding binding;
+    EXPECT_FALSE(QueryAdapterBinding(none, binding));
+    FixedTable unreadable({Hw(kIfTypeEthernetCsmacd, kEther)}, false);
+    EXPECT_FALSE(QueryAdapterBinding(unreadable, binding));
+}
+
 }  // namespace
 }  // namespace lumafort

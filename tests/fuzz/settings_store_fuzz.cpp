@@ -3,6 +3,7 @@
 // record written reads back as it was.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -16,8 +17,8 @@
 namespace lumafort {
 namespace {
 
-constexpr const char* kValueNames[] = {"Hostname", "Password", "Key", "UpdateInterval",
-                                       "UseAltPort"};
+constexpr const char* kValueNames[] = {"Hostname",       "Password",   "Key",
+                                       "UpdateInterval", "UseAltPort", "KeyCheck"};
 
 class FuzzedRandom : public RandomSource {
   public:
@@ -87,6 +88,8 @@ void CheckLoad(FuzzedDataProvider& input, const std::uint8_t address[kAdapterAdd
             FUZZ_CHECK(!stored.settings.Hostname.empty());
             FUZZ_CHECK(stored.settings.Hostname.find('\0') == std::string::npos);
             FUZZ_CHECK(!stored.settings.Password.empty());
+            FUZZ_CHECK(!stored.passwordUndecryptable ||
+                       stored.settings.Password == DefaultPassword);
             FUZZ_CHECK(stored.settings.UpdateInterval > 0);
         }
     } catch (const SettingsError& error) {
@@ -120,6 +123,22 @@ void CheckRoundTrip(FuzzedDataProvider& input, const std::uint8_t address[kAdapt
     FUZZ_CHECK(stored.settings.UpdateInterval ==
                (interval && *interval > 0 ? *interval : UpdateIntervalStep));
     FUZZ_CHECK(stored.useAltPortStored && stored.settings.UseAltPort == record.UseAltPort);
+
+    // Under another adapter the check value refuses the key; with the saving adapter among the
+    // candidates, after the other, the password reads back as under that adapter alone.
+    AdapterAddress saved;
+    std::copy_n(address, kAdapterAddressBytes, saved.begin());
+    AdapterAddress other = saved;
+    other[kAdapterAddressBytes - 1] ^= 1;
+    StoredSettings underOther;
+    FUZZ_CHECK(ReadSettingsStore(registry, std::vector<AdapterAddress>{other}, underOther) ==
+               SettingsLoad::Loaded);
+    FUZZ_CHECK(underOther.passwordUndecryptable == !record.Password.empty());
+    StoredSettings searched;
+    FUZZ_CHECK(ReadSettingsStore(registry, std::vector<AdapterAddress>{other, saved}, searched) ==
+               SettingsLoad::Loaded);
+    FUZZ_CHECK(!searched.passwordUndecryptable);
+    FUZZ_CHECK(searched.settings.Password == stored.settings.Password);
 }
 
 }  // namespace

@@ -85,8 +85,11 @@ TEST_F(SettingsStore, SavedValuesAreByteExactInTheirOrder) {
     EXPECT_EQ(Stored()["UpdateInterval"].data, kFifteenMinutes);
     EXPECT_EQ(Stored()["UseAltPort"].type, RegistryType::Dword);
     EXPECT_EQ(Stored()["UseAltPort"].data, Hex("00000000"));
-    EXPECT_EQ(registry.writtenNames, (std::vector<std::string>{"Hostname", "Password", "Key",
-                                                               "UpdateInterval", "UseAltPort"}));
+    EXPECT_EQ(Stored()["KeyCheck"].type, RegistryType::Binary);
+    EXPECT_EQ(Stored()["KeyCheck"].data, Hex("0fde8f887d50fa30"));
+    EXPECT_EQ(registry.writtenNames,
+              (std::vector<std::string>{"Hostname", "Password", "Key", "UpdateInterval",
+                                        "UseAltPort", "KeyCheck"}));
 }
 
 TEST_F(SettingsStore, ARecordLoadsBackWhole) {
@@ -118,8 +121,67 @@ TEST_F(SettingsStore, OpenSslUnwrapsTheStoredKeyAndPassword) {
         password.append(reinterpret_cast<const char*>(plain), 8);
     }
     EXPECT_EQ(password, std::string("correct horse\0\0\0", 16));
+    const unsigned char checkBlock[8] = {'K', 'e', 'y', 'C', 'h', 'e', 'c', 'k'};
+    unsigned char check[8];
+    BF_ecb_encrypt(checkBlock, check, &key, BF_ENCRYPT);
+    EXPECT_EQ(Stored()["KeyCheck"].data, Bytes(check, check + 8));
 }
 #endif
+
+// The check value tells the adapter the data key was wrapped under: a load tries the candidates
+// in order and takes the first that matches; none matching leaves the password undecryptable.
+TEST_F(SettingsStore, TheCheckValuePicksTheMatchingCandidate) {
+    const AdapterAddress saved = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+    const AdapterAddress other = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const AdapterAddress third = {0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
+    struct Case {
+        const char* name;
+        std::vector<AdapterAddress> candidates;
+        bool undecryptable;
+    };
+    const Case cases[] = {
+        {"first", {saved, other}, false},
+        {"later", {other, third, saved}, false},
+        {"absent", {other, third}, true},
+    };
+    Save(Record("home.nodara.example", "correct horse"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredSettings stored;
+        ASSERT_EQ(ReadSettingsStore(registry, c.candidates, stored), SettingsLoad::Loaded);
+        EXPECT_EQ(stored.passwordUndecryptable, c.undecryptable);
+        EXPECT_EQ(stored.settings.Password, c.undecryptable ? DefaultPassword : "correct horse");
+        EXPECT_EQ(stored.settings.Hostname, "home.nodara.example");
+    }
+}
+
+// What the earlier program reads of a store: without a check value, or with one it would not have
+// written (another size or type), the first candidate alone decides, matching or not; the other
+// values read the same whether a check value is stored or not.
+TEST_F(SettingsStore, AStoreWithoutAWellFormedCheckValueReadsAsBefore) {
+    const AdapterAddress other = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const AdapterAddress saved = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+    Save(Record("home.nodara.example", "correct horse", 2 * UpdateIntervalStep, true));
+    const RegistryValue check = Stored()["KeyCheck"];
+    const RegistryValue variants[] = {
+        {RegistryType::Binary, Bytes(7, 1)},
+        {RegistryType::Binary, Bytes(9, 1)},
+        {RegistryType::String, check.data},
+    };
+    StoredSettings underOther;
+    Stored().erase("KeyCheck");
+    ASSERT_EQ(ReadSettingsStore(registry, other.data(), underOther), SettingsLoad::Loaded);
+    for (const RegistryValue& variant : variants) {
+        Stored()["KeyCheck"] = variant;
+        StoredSettings stored;
+        ASSERT_EQ(ReadSettingsStore(registry, std::vector<AdapterAddress>{other, saved}, stored),
+                  SettingsLoad::Loaded);
+        EXPECT_FALSE(stored.passwordUndecryptable);
+        EXPECT_EQ(stored.settings.Password, underOther.settings.Password);
+        EXPECT_EQ(stored.settings.UpdateInterval, 2 * UpdateIntervalStep);
+        EXPECT_TRUE(stored.settings.UseAltPort);
+    }
+}
 
 TEST_F(SettingsStore, EverySaveDrawsAnotherDataKeyFromTheSystem) {
     Save(Record("home.nodara.example", "secret"));

@@ -12,9 +12,9 @@ namespace lumafort {
 // takes longer than totalTimeoutMs in all, ends with ERROR_INTERNET_TIMEOUT (12002). Tests pass
 // shorter bounds for servers that never answer.
 struct CurlTransportOptions {
-    long connectTimeoutMs = 60'000;
-    long idleTimeoutS = 30;
-    long totalTimeoutMs = 120'000;
+    long connectTimeoutMs = kRequestConnectTimeoutMs;
+    long idleTimeoutS = kRequestIdleTimeoutMs / 1'000;
+    long totalTimeoutMs = kRequestTotalTimeoutMs;
     // When set, asked while a request runs (about once a second, and whenever bytes move); true
     // abandons the request, which then ends with ERROR_INTERNET_OPERATION_CANCELLED (12017).
     std::function<bool()> abandon;

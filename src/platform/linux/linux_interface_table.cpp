@@ -70,6 +70,10 @@ std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::filesystem::pa
     }
 }
 
+bool IsHardwareLink(const NetworkLink& link, const std::filesystem::path& sysClassNet) {
+    return link.hardwareType != ARPHRD_LOOPBACK && HasEntry(sysClassNet, link.name, "device");
+}
+
 LinuxInterfaceTable::LinuxInterfaceTable(std::filesystem::path sysClassNet)
     : sysClassNet_(std::move(sysClassNet)) {}
 
@@ -88,7 +92,8 @@ std::vector<InterfaceRow> LinuxInterfaceTable::RowsOf(std::vector<NetworkLink> l
                      [](const NetworkLink& a, const NetworkLink& b) { return a.index < b.index; });
     std::vector<InterfaceRow> rows;
     for (const NetworkLink& link : links) {
-        rows.push_back(InterfaceRow{InterfaceTypeOf(link, sysClassNet_), link.address});
+        rows.push_back(InterfaceRow{InterfaceTypeOf(link, sysClassNet_), link.address,
+                                    IsHardwareLink(link, sysClassNet_)});
     }
     return rows;
 }

@@ -30,6 +30,10 @@ bool ListNetworkLinks(std::vector<NetworkLink>& links);
 // chosen; anything else 1.
 std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::filesystem::path& sysClassNet);
 
+// A link backed by a device (a "device" entry in sysfs: PCI, USB, SDIO, a virtio NIC): the kind
+// that stays when bridges, veths, tunnels and VPN links come and go.
+bool IsHardwareLink(const NetworkLink& link, const std::filesystem::path& sysClassNet);
+
 // Where the kernel describes the network links.
 inline constexpr char kSysClassNet[] = "/sys/class/net";
 
@@ -39,7 +43,8 @@ class LinuxInterfaceTable : public InterfaceTable {
 
     bool ReadInterfaceTable(std::vector<InterfaceRow>& rows) override;
 
-    // The rows for the given links: sorted by link index, each with its interface type.
+    // The rows for the given links: sorted by link index, each with its interface type and
+    // whether it is a hardware link.
     std::vector<InterfaceRow> RowsOf(std::vector<NetworkLink> links) const;
 
   private:

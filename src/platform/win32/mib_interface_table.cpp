@@ -3,6 +3,7 @@
 
 // clang-format off
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <iphlpapi.h>
 #include <snmp.h>
@@ -173,6 +174,37 @@ bool ReadIpHelperInterfaceTable(std::vector<InterfaceRow>& rows) {
     return true;
 }
 
+bool ReadHardwareAddresses(std::vector<std::vector<std::uint8_t>>& addresses) {
+    addresses.clear();
+    MIB_IF_TABLE2* table = nullptr;
+    if (GetIfTable2(&table) != NO_ERROR || table == nullptr) {
+        return false;
+    }
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IF_ROW2& row = table->Table[i];
+        if (row.InterfaceAndOperStatusFlags.HardwareInterface &&
+            !row.InterfaceAndOperStatusFlags.FilterInterface) {
+            const ULONG length =
+                std::min<ULONG>(row.PhysicalAddressLength, IF_MAX_PHYS_ADDRESS_LENGTH);
+            addresses.emplace_back(row.PhysicalAddress, row.PhysicalAddress + length);
+        }
+    }
+    FreeMibTable(table);
+    return true;
+}
+
+void MarkHardwareRows(std::vector<InterfaceRow>& rows) {
+    std::vector<std::vector<std::uint8_t>> hardware;
+    if (!ReadHardwareAddresses(hardware)) {
+        return;
+    }
+    for (InterfaceRow& row : rows) {
+        row.hardware =
+            !row.physicalAddress.empty() &&
+            std::find(hardware.begin(), hardware.end(), row.physicalAddress) != hardware.end();
+    }
+}
+
 MibInterfaceTable::MibInterfaceTable(std::string agentLibrary)
     : agentLibrary_(std::move(agentLibrary)) {}
 
@@ -185,13 +217,13 @@ bool MibInterfaceTable::ReadInterfaceTable(std::vector<InterfaceRow>& rows) {
     }
     if (WalkMibAgentInterfaceTable(agentLibrary_, rows) && AnyRowHasAddress(rows)) {
         lastSource_ = InterfaceTableSource::MibAgent;
-        return true;
-    }
-    if (ReadIpHelperInterfaceTable(rows)) {
+    } else if (ReadIpHelperInterfaceTable(rows)) {
         lastSource_ = InterfaceTableSource::IpHelper;
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    MarkHardwareRows(rows);
+    return true;
 }
 
 }  // namespace lumafort

@@ -2,6 +2,7 @@
 // process, or read through the IP helper API where the agent is missing or gives no addresses.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ bool WalkMibAgentInterfaceTable(const std::string& agentLibrary, std::vector<Int
 // walk). False when the table cannot be read.
 bool ReadIpHelperInterfaceTable(std::vector<InterfaceRow>& rows);
 
+// The physical addresses of the hardware adapters that GetIfTable2 lists (HardwareInterface set,
+// FilterInterface clear: no virtual switch, tunnel, miniport or filter driver). False when the
+// table cannot be read.
+bool ReadHardwareAddresses(std::vector<std::vector<std::uint8_t>>& addresses);
+
+// Marks each row whose address is one of a hardware adapter. The walk of the MIB agent gives no
+// interface index to match rows by, and the address is what binds the password anyway. Rows stay
+// unmarked when GetIfTable2 cannot be read.
+void MarkHardwareRows(std::vector<InterfaceRow>& rows);
+
 enum class InterfaceTableSource { None, MibAgent, IpHelper };
 
 class MibInterfaceTable : public InterfaceTable {
@@ -25,7 +36,8 @@ class MibInterfaceTable : public InterfaceTable {
     explicit MibInterfaceTable(std::string agentLibrary = "inetmib1.dll");
 
     // Starts Windows Sockets 2.0 (false at once when that fails), walks the agent, and reads the
-    // IP helper table instead when the agent is missing or none of its rows has an address.
+    // IP helper table instead when the agent is missing or none of its rows has an address; then
+    // marks the hardware rows.
     bool ReadInterfaceTable(std::vector<InterfaceRow>& rows) override;
 
     // Where the rows of the last read came from.

@@ -6,6 +6,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,9 @@ namespace lumafort {
 namespace {
 
 constexpr DWORD_PTR kRequestContext = 1;
+constexpr HttpResult kErrorTimeout = 12002;
+
+using Clock = std::chrono::steady_clock;
 // WinInet under wine follows a redirect loop for ever, so redirects are followed here, as many
 // as libcurl follows on Linux.
 constexpr int kMaxRedirects = 10;
@@ -49,11 +53,15 @@ HttpResult CheckBodyLength(HINTERNET request, std::size_t bytesRead) {
     return 0;
 }
 
-// Reads the body in reads of kReadBlockBytes, each appended up to its first zero byte.
-HttpResult ReadBody(HINTERNET request, std::string& reply) {
+// Reads the body in reads of kReadBlockBytes, each appended up to its first zero byte. A body that
+// trickles in is cut off at the deadline: each read alone is bounded only by the receive time-out.
+HttpResult ReadBody(HINTERNET request, Clock::time_point deadline, std::string& reply) {
     char buffer[kReadBlockBytes];
     std::size_t bytesRead = 0;
     for (;;) {
+        if (Clock::now() >= deadline) {
+            return kErrorTimeout;
+        }
         DWORD count = 0;
         if (InternetReadFile(request, buffer, kReadBlockBytes, &count) != TRUE) {
             return LastError();
@@ -69,11 +77,28 @@ HttpResult ReadBody(HINTERNET request, std::string& reply) {
     }
 }
 
-HttpResult SetReceiveTimeout(HINTERNET request, unsigned long timeoutMs) {
+HttpResult SetTimeout(HINTERNET handle, DWORD option, unsigned long timeoutMs) {
     DWORD value = timeoutMs;
-    if (timeoutMs != 0 && InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &value,
-                                             sizeof value) != TRUE) {
+    if (InternetSetOptionA(handle, option, &value, sizeof value) != TRUE) {
         return LastError();
+    }
+    return 0;
+}
+
+// WinInet's own defaults let a server that accepts and never answers hold the request for as
+// long as the system allows. Set on the root handle, the bounds hold for every handle opened
+// under it on Windows; wine takes the send and receive time-outs only from the request handle
+// itself, so they are set there again.
+HttpResult SetTimeouts(HINTERNET handle, const WinInetTransportOptions& options) {
+    const std::pair<DWORD, unsigned long> timeouts[] = {
+        {INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs},
+        {INTERNET_OPTION_SEND_TIMEOUT, options.sendTimeoutMs},
+        {INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs},
+    };
+    for (const auto& [option, timeoutMs] : timeouts) {
+        if (const HttpResult result = SetTimeout(handle, option, timeoutMs); result != 0) {
+            return result;
+        }
     }
     return 0;
 }
@@ -131,7 +156,8 @@ std::optional<Hop> NextHop(const Hop& from, const std::string& location) {
 
 // Sends the prepared request, then reads its status and, for 200, its body. A redirect's
 // Location goes to `location`.
-HttpResult Exchange(HINTERNET request, std::string& reply, std::string& location) {
+HttpResult Exchange(HINTERNET request, Clock::time_point deadline, std::string& reply,
+                    std::string& location) {
     if (HttpAddRequestHeadersA(request, kRequestHeaderBlock, kRequestHeaderBlockBytes,
                                HTTP_ADDREQ_FLAG_ADD) != TRUE) {
         return LastError();
@@ -154,12 +180,12 @@ HttpResult Exchange(HINTERNET request, std::string& reply, std::string& location
     if (statusResult != 0) {
         return statusResult;
     }
-    return ReadBody(request, reply);
+    return ReadBody(request, deadline, reply);
 }
 
 // One request on its own connection; `location` as for Exchange.
-HttpResult SendHop(HINTERNET root, const Hop& hop, unsigned long receiveTimeoutMs,
-                   std::string& reply, std::string& location) {
+HttpResult SendHop(HINTERNET root, const Hop& hop, const WinInetTransportOptions& options,
+                   Clock::time_point deadline, std::string& reply, std::string& location) {
     const InternetHandle connection(InternetConnectA(root, hop.host.c_str(), hop.port, nullptr,
                                                      nullptr, INTERNET_SERVICE_HTTP, 0,
                                                      kRequestContext));
@@ -172,11 +198,10 @@ HttpResult SendHop(HINTERNET root, const Hop& hop, unsigned long receiveTimeoutM
     if (!request) {
         return LastError();
     }
-    const HttpResult timeoutResult = SetReceiveTimeout(request.get(), receiveTimeoutMs);
-    if (timeoutResult != 0) {
-        return timeoutResult;
+    if (const HttpResult result = SetTimeouts(request.get(), options); result != 0) {
+        return result;
     }
-    return Exchange(request.get(), reply, location);
+    return Exchange(request.get(), deadline, reply, location);
 }
 
 }  // namespace
@@ -202,15 +227,23 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
         HINTERNET root;
         ~RootCloser() { transport.CloseRoot(root); }
     } rootCloser{*this, root};
+    if (const HttpResult result = SetTimeouts(root, options_); result != 0) {
+        return result;
+    }
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(options_.totalTimeoutMs);
     Hop hop{server_.host, static_cast<INTERNET_PORT>(server_.PortFor(useAlternativePort)), *target};
     for (int redirects = 0;; ++redirects) {
         std::string location;
-        const HttpResult result = SendHop(root, hop, options_.receiveTimeoutMs, reply, location);
+        const HttpResult result = SendHop(root, hop, options_, deadline, reply, location);
         if (Abandoned()) {
             return ERROR_INTERNET_OPERATION_CANCELLED;
         }
         if (location.empty()) {
             return result;
+        }
+        if (Clock::now() >= deadline) {
+            return kErrorTimeout;
         }
         std::optional<Hop> next = NextHop(hop, location);
         if (redirects == kMaxRedirects || !next) {

@@ -8,10 +8,16 @@
 
 namespace lumafort {
 
+// Bounds of one request, set on the root handle so that every connection and request of it
+// inherits them. A connection not made within connectTimeoutMs, or a send or a read that waits
+// longer than sendTimeoutMs or receiveTimeoutMs, fails with WinInet's own error; a request that
+// passes totalTimeoutMs ends with ERROR_INTERNET_TIMEOUT (12002) at its next read or redirect.
+// Tests pass shorter bounds for servers that never answer.
 struct WinInetTransportOptions {
-    // 0 leaves WinInet's own receive time-out in force, as the program does. Tests set a short
-    // one so that a server that never answers ends the request quickly.
-    unsigned long receiveTimeoutMs = 0;
+    unsigned long connectTimeoutMs = kRequestConnectTimeoutMs;
+    unsigned long sendTimeoutMs = kRequestIdleTimeoutMs;
+    unsigned long receiveTimeoutMs = kRequestIdleTimeoutMs;
+    unsigned long totalTimeoutMs = kRequestTotalTimeoutMs;
 };
 
 // GETs pages of one server. `port` 0 is the HTTP default port 80. Proxy settings are the

@@ -694,5 +694,87 @@ TEST_F(DnsdEndToEnd, AStopEndsTheServiceAtOnceInEveryState) {
     }
 }
 
+// Set in the namespace that ARemovedAdapterStopsUpdatesUntilConfiguredAgain makes for its inner
+// test.
+constexpr const char* kInNetworkNamespace = "LUMAFORT_TEST_IN_NETWORK_NAMESPACE";
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+void Ip(const std::vector<std::string>& arguments) {
+    const ProgramRun run = RunProgramToEnd("/usr/sbin/ip", arguments, {}, "", kProcessTimeoutMs);
+    ASSERT_EQ(run.exitCode, 0) << "ip failed: " << run.err;
+}
+
+// A veth pair with addresses of the test's choosing; the links have no "device" entry, so the
+// table marks no hardware adapter and a save binds to the first qualifying link.
+void AddVethPair(const std::string& name, const std::string& address,
+                 const std::string& peerAddress) {
+    Ip({"link", "add", name, "address", address, "type", "veth", "peer", "name", name + "p",
+        "address", peerAddress});
+}
+
+// Runs inside a network and mount namespace of its own, with the real interface table of that
+// namespace: the settings are stored under one veth pair, the pair is replaced by one with other
+// addresses (another machine, or its adapter swapped), and the stored password can then no longer
+// be decrypted. Nothing may be sent with it; a new --configure makes updates work again.
+TEST_F(DnsdEndToEnd, InItsOwnNetworkNamespaceAReplacedAdapterStopsUpdates) {
+    if (getenv(kInNetworkNamespace) == nullptr) {
+        GTEST_SKIP() << "runs only inside the namespace that the DnsdAdapterChange test makes";
+    }
+    sysClassNet_ = "/sys/class/net";
+    AddVethPair("lan0", "02:00:00:00:00:01", "02:00:00:00:00:02");
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    Ip({"link", "del", "lan0"});
+    AddVethPair("lan1", "02:00:00:00:01:01", "02:00:00:00:01:02");
+
+    const std::string sentence =
+        "The stored password cannot be decrypted on this machine because its network adapters "
+        "changed: enter the password and accept it again.";
+    const ProgramRun once = Dnsd({"--once"});
+    EXPECT_EQ(once.exitCode, 4) << once.out << once.err;
+    EXPECT_EQ(once.out, "Settings successfully loaded from registry.\n" + sentence + "\n");
+    EXPECT_EQ(once.err, "lumafort-dnsd: " + sentence + "\n");
+    const ProgramRun show = Dnsd({"--show"});
+    EXPECT_EQ(show.exitCode, 4) << show.err;
+    EXPECT_NE(show.out.find("Hostname: home.lumafort.example\n"), std::string::npos) << show.out;
+    EXPECT_EQ(show.err, "lumafort-dnsd: " + sentence + "\n");
+
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    const ProgramRun again = Dnsd({"--once"});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find(kRegistered), std::string::npos) << again.out;
+    // The server logs every request: one challenge and one authorisation, both of the last run.
+    ASSERT_TRUE(server_->WaitForError("/auth.php", kProcessTimeoutMs)) << server_->Err();
+    EXPECT_EQ(CountOf(server_->Err(), "/challenge.php"), 1) << server_->Err();
+}
+
+// Makes the namespace (as root: unshare -n -m, the loopback link up, sysfs mounted afresh so that
+// /sys/class/net shows the namespace's links) and runs the test above in it.
+TEST(DnsdAdapterChange, ARemovedAdapterStopsUpdatesUntilConfiguredAgain) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a network namespace of its own needs root";
+    }
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string script =
+        "ip link set lo up && mount -t sysfs sysfs /sys && exec \"$0\" \"$@\"";
+    const ProgramRun run = RunProgramToEnd(
+        "/usr/bin/unshare",
+        {"-n", "-m", "--", "/bin/sh", "-c", script, self,
+         "--gtest_filter=DnsdEndToEnd.InItsOwnNetworkNamespaceAReplacedAdapterStopsUpdates"},
+        {std::string(kInNetworkNamespace) + "=1"}, "", 4 * kProcessTimeoutMs);
+    if (run.exitCode != 0 && run.err.find("unshare failed") != std::string::npos) {
+        GTEST_SKIP() << "no network namespace can be made here: " << run.err;
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace lumafort

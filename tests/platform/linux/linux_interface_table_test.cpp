@@ -72,12 +72,19 @@ TEST(LinuxInterfaceTable, MapsLinksToInterfaceTypesInIndexOrder) {
         kIfTypePropVirtual,      kIfTypeOther,          kIfTypePropVirtual,
     };
 
+    // Hardware: the links with a device behind them (the loopback never).
+    const std::vector<bool> expectedHardware = {false, true, true,  false, false, false,
+                                                false, true, false, false, false};
+
     const std::vector<InterfaceRow> rows = LinuxInterfaceTable(sysfs.root()).RowsOf(links);
     std::vector<std::uint32_t> types;
+    std::vector<bool> hardware;
     for (const InterfaceRow& row : rows) {
         types.push_back(row.ifType);
+        hardware.push_back(row.hardware);
     }
     EXPECT_EQ(types, expectedTypes);
+    EXPECT_EQ(hardware, expectedHardware);
     EXPECT_EQ(rows[1].physicalAddress, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 

@@ -2,9 +2,12 @@
 #include "platform/win32/mib_interface_table.h"
 
 #include <gtest/gtest.h>
+// In this order: ws2tcpip.h needs winsock2.h and makes iphlpapi.h declare the GetIfTable2 family.
+// clang-format off
 #include <winsock2.h>
-// After winsock2.h, which it needs.
+#include <ws2tcpip.h>
 #include <iphlpapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>
@@ -132,6 +135,51 @@ TEST(MibInterfaceTable, GivesTheAddressOfOneOfThisMachinesAdapters) {
     EXPECT_EQ(found, !adapters.empty()) << text;
     if (found) {
         EXPECT_NE(std::find(adapters.begin(), adapters.end(), address), adapters.end()) << text;
+    }
+}
+
+// What GetIfTable2 lists and flags, printed for the record (wine fills the flags from what its
+// host tells it), and the rows of the interface table marked hardware exactly where GetIfTable2
+// says that their address is one of a hardware adapter that is no filter.
+TEST(MibInterfaceTable, MarksTheRowsOfHardwareAdaptersAsGetIfTable2FlagsThem) {
+    HMODULE ipHelper = ::GetModuleHandleA("iphlpapi.dll");
+    ASSERT_NE(ipHelper, nullptr);
+    const bool available = ::GetProcAddress(ipHelper, "GetIfTable2") != nullptr;
+    RecordProperty("get_if_table2", available ? "yes" : "no");
+    ASSERT_TRUE(available);
+    MIB_IF_TABLE2* table = nullptr;
+    ASSERT_EQ(::GetIfTable2(&table), static_cast<DWORD>(NO_ERROR));
+    std::string listed;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IF_ROW2& row = table->Table[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "index %lu type %lu hardware %d filter %d address ",
+                      static_cast<unsigned long>(row.InterfaceIndex),
+                      static_cast<unsigned long>(row.Type),
+                      row.InterfaceAndOperStatusFlags.HardwareInterface ? 1 : 0,
+                      row.InterfaceAndOperStatusFlags.FilterInterface ? 1 : 0);
+        listed += line +
+                  Describe({InterfaceRow{
+                      0, std::vector<std::uint8_t>(
+                             row.PhysicalAddress,
+                             row.PhysicalAddress + std::min<ULONG>(row.PhysicalAddressLength,
+                                                                   IF_MAX_PHYS_ADDRESS_LENGTH))}}) +
+                  "\n";
+    }
+    ::FreeMibTable(table);
+    RecordProperty("get_if_table2_rows", listed);
+    std::printf("GetIfTable2 rows:\n%s", listed.c_str());
+
+    std::vector<std::vector<std::uint8_t>> hardware;
+    ASSERT_TRUE(ReadHardwareAddresses(hardware));
+    MibInterfaceTable interfaces;
+    std::vector<InterfaceRow> rows;
+    ASSERT_TRUE(interfaces.ReadInterfaceTable(rows));
+    for (const InterfaceRow& row : rows) {
+        const bool listedAsHardware =
+            std::find(hardware.begin(), hardware.end(), row.physicalAddress) != hardware.end();
+        EXPECT_EQ(row.hardware, listedAsHardware && !row.physicalAddress.empty())
+            << Describe({row});
     }
 }
 

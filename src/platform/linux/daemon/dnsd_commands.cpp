@@ -20,6 +20,8 @@ constexpr const char* kRemoveDamagedStoreText = " Remove that file to start afre
 constexpr const char* kNoAdapterText =
     "FAILED: Failed to initialize DNS ping application. (no network adapter found)";
 
+constexpr const char* kProgramPrefix = "lumafort-dnsd: ";
+
 void Complain(std::FILE* err, const std::string& text) {
     std::fprintf(err, "%s\n", PrintableText(text, true).c_str());
     std::fflush(err);
@@ -49,13 +51,13 @@ bool LoadStored(ConsoleForm& console, DnsdEnvironment& environment, int& exitCod
 // (a value of the wrong type, say) is told about, and the write then replaces the record. A
 // damaged store escapes: nothing is ever written over it.
 ClientSettings RecordToStore(DnsdEnvironment& environment, const DnsdOptions& options,
-                             const std::string& password,
-                             const std::uint8_t address[kAdapterAddressBytes]) {
+                             const std::string& password, const AdapterBinding& binding) {
     ClientSettings record;
     if (!options.intervalMinutes.has_value() || !options.altPort.has_value()) {
         StoredSettings stored;
         try {
-            if (ReadSettingsStore(environment.registry, address, stored) == SettingsLoad::Loaded) {
+            if (ReadSettingsStore(environment.registry, binding.candidates, stored) ==
+                SettingsLoad::Loaded) {
                 record.UpdateInterval = stored.settings.UpdateInterval;
                 record.UseAltPort = stored.useAltPortStored && stored.settings.UseAltPort;
             }
@@ -147,6 +149,10 @@ int RunOnce(DnsdEnvironment& environment) {
     if (!console.Create() || !LoadStored(console, environment, exitCode)) {
         return exitCode;
     }
+    if (console.Form().PasswordUndecryptable()) {
+        Complain(environment.err, std::string(kProgramPrefix) + kPasswordUndecryptableText);
+        return kExitPasswordUndecryptable;
+    }
     if (!console.Run([&] { console.Form().Action_Refresh(); })) {
         return kExitFailure;
     }
@@ -169,16 +175,16 @@ int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
         Complain(environment.err, "lumafort-dnsd: nothing was stored: " + problem + ".");
         return kExitUsage;
     }
-    std::uint8_t address[kAdapterAddressBytes] = {};
-    if (!QueryAdapterAddress(environment.interfaceTable, address)) {
+    AdapterBinding binding;
+    if (!QueryAdapterBinding(environment.interfaceTable, binding)) {
         Complain(environment.err, kNoAdapterText);
         return kExitFailure;
     }
     ClientSettings record;
     bool stored = false;
     try {
-        record = RecordToStore(environment, options, password, address);
-        stored = Store(environment, address, record);
+        record = RecordToStore(environment, options, password, binding);
+        stored = Store(environment, binding.saveAddress.data(), record);
     } catch (const RegistryStoreDamaged& damaged) {
         WipeSecret(record.Password.data(), record.Password.size());
         Complain(environment.err, "lumafort-dnsd: nothing was stored. " +
@@ -196,11 +202,16 @@ int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
 }
 
 int RunShow(DnsdEnvironment& environment) {
-    // The password is never shown, so no adapter is needed to unwrap it.
-    const std::uint8_t anyAddress[kAdapterAddressBytes] = {};
+    // The password is never shown; the adapters only tell whether it can be decrypted. Without
+    // any the settings are still shown.
+    AdapterBinding binding;
+    const bool adapterFound = QueryAdapterBinding(environment.interfaceTable, binding);
+    if (!adapterFound) {
+        binding.candidates = {AdapterAddress{}};
+    }
     StoredSettings stored;
     try {
-        if (ReadSettingsStore(environment.registry, anyAddress, stored) ==
+        if (ReadSettingsStore(environment.registry, binding.candidates, stored) ==
             SettingsLoad::NotStored) {
             Complain(environment.err, kNoSettingsText);
             return kExitNoSettings;
@@ -218,6 +229,10 @@ int RunShow(DnsdEnvironment& environment) {
                  MinutesText(settings.UpdateInterval).c_str(), settings.UseAltPort ? "on" : "off",
                  stored.updateOnNetworkChange ? "on" : "off");
     std::fflush(environment.out);
+    if (adapterFound && stored.passwordUndecryptable) {
+        Complain(environment.err, std::string(kProgramPrefix) + kPasswordUndecryptableText);
+        return kExitPasswordUndecryptable;
+    }
     return kExitSuccess;
 }
 

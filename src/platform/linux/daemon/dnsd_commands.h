@@ -11,8 +11,8 @@
 namespace lumafort {
 
 // Loads the stored settings and runs one update cycle, writing its messages on `out`. Success
-// only when the server acknowledged the update; without stored settings the server is not
-// contacted.
+// only when the server acknowledged the update; without stored settings, or with a password that
+// no adapter of this machine decrypts (kExitPasswordUndecryptable), the server is not contacted.
 int RunOnce(DnsdEnvironment& environment);
 
 // Stores exactly the record given: the host name, `password`, and `options.intervalMinutes` and
@@ -24,7 +24,8 @@ int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
                  const std::string& password);
 
 // Writes the stored host name, interval, alternative-port flag and network-updates switch on
-// `out`, never the password.
+// `out`, never the password; kExitPasswordUndecryptable when no adapter of this machine decrypts
+// the stored password.
 int RunShow(DnsdEnvironment& environment);
 
 }  // namespace lumafort
