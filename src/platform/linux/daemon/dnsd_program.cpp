@@ -8,12 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dnsd_commands.h"
+#include "app/dnsd_options.h"
 #include "build_config.h"
 #include "platform/linux/curl_transport.h"
 #include "platform/linux/daemon/core_dumps.h"
-#include "platform/linux/daemon/dnsd_commands.h"
-#include "platform/linux/daemon/dnsd_options.h"
 #include "platform/linux/daemon/dnsd_service.h"
+#include "platform/linux/daemon/dnsd_usage.h"
 #include "platform/linux/daemon/password_input.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/linux_interface_table.h"

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "platform/linux/daemon/console_form.h"
-#include "platform/linux/daemon/dnsd_options.h"
+#include "app/console_form.h"
+#include "app/dnsd_options.h"
 #include "platform/linux/daemon/event_loop.h"
-#include "platform/linux/daemon/systemd_notifier.h"
 #include "platform/linux/daemon/suspend_watch.h"
+#include "platform/linux/daemon/systemd_notifier.h"
 #include "platform/linux/network_watch.h"
 
 namespace lumafort {

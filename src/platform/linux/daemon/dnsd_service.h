@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/dnsd_environment.h"
 #include "app/startup.h"
-#include "platform/linux/daemon/dnsd_environment.h"
 #include "platform/linux/instance_lock.h"
 
 namespace lumafort {

@@ -58,20 +58,20 @@ int PollTimeoutMs(std::int64_t waitNs) {
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-std::int64_t NsOf(clockid_t clock) {
+}  // namespace
+
+std::int64_t ClockNowNs(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 
-}  // namespace
-
 std::int64_t MonotonicNowNs() {
-    return NsOf(CLOCK_MONOTONIC);
+    return ClockNowNs(CLOCK_MONOTONIC);
 }
 
 std::int64_t RealtimeNowNs() {
-    return NsOf(CLOCK_REALTIME);
+    return ClockNowNs(CLOCK_REALTIME);
 }
 
 bool StopSignalPending() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <signal.h>
+#include <time.h>
 
 #include <array>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/daemon/console_view.h"
+#include "app/console_view.h"
 
 namespace lumafort {
 
@@ -89,6 +90,8 @@ class EventLoop : public ConsoleViewLoop {
     bool stopped_ = false;
 };
 
+// A kernel clock (CLOCK_MONOTONIC, CLOCK_BOOTTIME, ...) in nanoseconds.
+std::int64_t ClockNowNs(clockid_t clock);
 // The monotonic clock in nanoseconds.
 std::int64_t MonotonicNowNs();
 // The wall clock (CLOCK_REALTIME) in nanoseconds since the epoch.

@@ -1,24 +1,12 @@
 // Resume detection from the two kernel clocks.
 #include "platform/linux/daemon/suspend_watch.h"
 
-#include <ctime>
+#include "platform/linux/daemon/event_loop.h"
 
 namespace lumafort {
 
-namespace {
-
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-
-std::int64_t NsOf(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
-
-}  // namespace
-
 std::int64_t SuspendedNs() {
-    return NsOf(CLOCK_BOOTTIME) - NsOf(CLOCK_MONOTONIC);
+    return ClockNowNs(CLOCK_BOOTTIME) - ClockNowNs(CLOCK_MONOTONIC);
 }
 
 SuspendWatch::SuspendWatch() : gapNs_(SuspendedNs()) {}

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
+#include "app/dnsd_commands.h"
+#include "app/dnsd_options.h"
 #include "build_config.h"
-#include "platform/linux/daemon/dnsd_commands.h"
-#include "platform/linux/daemon/dnsd_options.h"
 #include "platform/win32/mib_interface_table.h"
 #include "platform/win32/service/password_line.h"
 #include "platform/win32/service/service_body.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dnsd_options.h"
 #include "app/event_boundary.h"
-#include "platform/linux/daemon/dnsd_options.h"
 #include "platform/win32/address_change_watch.h"
 #include "platform/win32/gdi_handles.h"
 #include "platform/win32/service/service_view.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/linux/daemon/dnsd_environment.h"
+#include "app/dnsd_environment.h"
 #include "platform/win32/service/event_sink.h"
 #include "platform/win32/service/service_loop.h"
 #include "platform/win32/wininet_transport.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "app/dnsd_options.h"
 #include "app/error_text.h"
-#include "platform/linux/daemon/dnsd_options.h"
 #include "platform/win32/gdi_handles.h"
 #include "platform/win32/service/event_log_sink.h"
 #include "platform/win32/service/service_body.h"

@@ -2,7 +2,7 @@
 // handler (stop, shutdown, power events, parameter change) and the status it reports.
 #pragma once
 
-#include "platform/linux/daemon/dnsd_environment.h"
+#include "app/dnsd_environment.h"
 #include "platform/win32/service/event_sink.h"
 #include "platform/win32/wininet_transport.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/linux/daemon/console_view.h"
+#include "app/console_view.h"
 #include "platform/win32/gdi_handles.h"
 
 namespace lumafort {

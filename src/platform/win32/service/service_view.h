@@ -3,7 +3,7 @@
 // console view of --once and --foreground.
 #pragma once
 
-#include "platform/linux/daemon/console_view.h"
+#include "app/console_view.h"
 #include "platform/win32/service/event_sink.h"
 
 namespace lumafort {

@@ -12,7 +12,7 @@
 #include "build_config.h"
 #include "child_process.h"
 #include "desktop_fixture.h"
-#include "platform/linux/daemon/dnsd_options.h"
+#include "app/dnsd_options.h"
 #include "platform/linux/desktop/desktop_startup.h"
 
 namespace lumafort::test {

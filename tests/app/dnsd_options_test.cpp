@@ -1,5 +1,5 @@
 // The command line of lumafort-dnsd.
-#include "platform/linux/daemon/dnsd_options.h"
+#include "app/dnsd_options.h"
 
 #include <gtest/gtest.h>
 

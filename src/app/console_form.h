@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "app/console_view.h"
+#include "app/dnsd_environment.h"
 #include "app/event_boundary.h"
-#include "platform/linux/daemon/console_view.h"
-#include "platform/linux/daemon/dnsd_environment.h"
 #include "ui/main_app_form.h"
 
 namespace lumafort {

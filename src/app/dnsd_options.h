@@ -1,4 +1,4 @@
-// The command line of lumafort-dnsd, the headless Linux client, and its exit codes.
+// The command line of lumafort-dnsd, the headless client on Linux and Windows, and its exit codes.
 #pragma once
 
 #include <optional>
@@ -43,8 +43,5 @@ struct DnsdOptions {
 // false with `problem` set when the arguments are not understood.
 bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& options,
                       std::string& problem);
-
-// The text of --help.
-std::string DnsdUsageText();
 
 }  // namespace lumafort

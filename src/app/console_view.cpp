@@ -1,5 +1,5 @@
 // The main window's view for a console: messages on the standard streams, nothing drawn.
-#include "platform/linux/daemon/console_view.h"
+#include "app/console_view.h"
 
 namespace lumafort {
 

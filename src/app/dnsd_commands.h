@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/linux/daemon/dnsd_environment.h"
-#include "platform/linux/daemon/dnsd_options.h"
+#include "app/dnsd_environment.h"
+#include "app/dnsd_options.h"
 
 namespace lumafort {
 

@@ -1,6 +1,6 @@
 // The console view: whole status messages on standard output, message boxes on standard error
 // with the safe answer, control characters made visible, timers and the end passed to the loop.
-#include "platform/linux/daemon/console_view.h"
+#include "app/console_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The one-shot modes of lumafort-dnsd: --once, --configure and --show.
-#include "platform/linux/daemon/dnsd_commands.h"
+#include "app/dnsd_commands.h"
 
 #include <exception>
 
+#include "app/console_form.h"
 #include "app/error_text.h"
-#include "platform/linux/daemon/console_form.h"
 #include "settings/guarded_storage.h"
 #include "settings/settings_rules.h"
 #include "settings/settings_store.h"

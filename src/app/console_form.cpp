@@ -1,5 +1,5 @@
 // The main window's model with a console view, created hidden.
-#include "platform/linux/daemon/console_form.h"
+#include "app/console_form.h"
 
 namespace lumafort {
 
