@@ -7,6 +7,10 @@
 ; The build passes: PRODUCT_NAME (the program's title), PUBLISHER, VERSION (major.minor.patch),
 ; PROGRAM (the built lumafort-dns.exe), ICON and OUTFILE; SIGN_COMMAND when the files are signed.
 
+; NSIS 3's stub guards its own library loading: before anything else it limits the search to the
+; system folder (SetDefaultDllDirectories) and loads the system libraries it needs from there, so
+; a planted DLL beside the downloaded installer is never loaded; the script has no setting for it.
+; Its plug-ins (System) are unpacked into a fresh $PLUGINSDIR and loaded by full path.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
