@@ -52,6 +52,9 @@ MainWindow::MainWindow(HINSTANCE instance, HWND owner, HWND ender, const Skin& s
     CreateWindowHandle(0, kMainFormClassName, kApplicationTitle, WS_POPUP | WS_CLIPCHILDREN,
                        {0, 0, kMainClientWidthPx, kMainClientHeightPx}, owner, instance);
     trayIcon_ = TrayIcon(Handle(), skin.SmallIcon());
+    // Run elevated, the window would not hear a restarted shell, which runs at a lower integrity
+    // level, ask for the icons again.
+    ::ChangeWindowMessageFilterEx(Handle(), taskbarCreatedMessage_, MSGFLT_ALLOW, nullptr);
     ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(skin.SmallIcon()));
     ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(skin.LargeIcon()));
     CreateFields(instance);
@@ -152,7 +155,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return *handled;
     }
     if (message == taskbarCreatedMessage_ && message != 0) {
-        trayIcon_.Add();
+        OnTaskbarCreated();
         return 0;
     }
     switch (message) {
@@ -184,6 +187,11 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_QUERYENDSESSION:
             return OnQueryEndSession();
+        case WM_DESTROY:
+            // However the program ends (the installer closing it, a failed start, an error),
+            // an icon left behind would stay until the pointer passes over it.
+            DeleteTrayIcon();
+            break;
         case WM_MOUSEMOVE:
             OnPointerMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             return 0;
@@ -258,6 +266,17 @@ LRESULT MainWindow::OnCommand(WPARAM wParam, LPARAM) {
             break;
     }
     return 0;
+}
+
+void MainWindow::OnTaskbarCreated() {
+    if (!trayIconAdded_) {
+        return;
+    }
+    if (trayStatus_ != nullptr) {
+        trayStatus_->AddAgain();
+    } else {
+        trayIcon_.Add();
+    }
 }
 
 LRESULT MainWindow::OnColourField(HDC dc) {

@@ -128,10 +128,12 @@ void MainWindow::MoveWindowTo(ScreenPoint topLeft) {
 
 void MainWindow::AddTrayIcon() {
     trayIcon_.Add();
+    trayIconAdded_ = true;
 }
 
 void MainWindow::DeleteTrayIcon() {
     trayIcon_.Delete();
+    trayIconAdded_ = false;
 }
 
 bool MainWindow::TrackTrayMenu(TrayMenuItem& chosen) {

@@ -81,6 +81,7 @@ void Win32StartupPlatform::CreateWindowsAndRunMessageLoop() {
     TMainAppForm form({window, transport, clock, registry, interfaceTable});
     window.Attach(form);
     form.SetStatusSink(trayStatus);
+    window.AttachTrayStatus(trayStatus);
     Win32Window::SetEventErrorHandler(
         [&form](const std::string& text) { form.ShowEventError(text); });
     struct ErrorHandlerReset {
