@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/field_text.h"
 #include "platform/win32/window_classes.h"
 #include "ui/window_layout.h"
 
@@ -72,8 +73,10 @@ void MainWindow::CreateFields(HINSTANCE instance) {
     for (const EditFieldElement& element : kEditFieldElements) {
         const int index = static_cast<int>(element.field);
         const RECT bounds = ToRect(element.rect);
+        // Unicode fields keep what the user types or pastes as typed, so that a character
+        // outside the system's character set can be told from a question mark.
         fields_[index] =
-            ::CreateWindowExA(0, "EDIT", "", FieldStyle(element.field), bounds.left, bounds.top,
+            ::CreateWindowExW(0, L"EDIT", L"", FieldStyle(element.field), bounds.left, bounds.top,
                               element.rect.width, element.rect.height, Handle(),
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kFirstFieldId + index)),
                               instance, nullptr);
@@ -249,11 +252,7 @@ LRESULT MainWindow::OnCommand(WPARAM wParam, LPARAM) {
     switch (code) {
         case EN_CHANGE:
             if (!settingFieldText_) {
-                const int length = ::GetWindowTextLengthA(edit);
-                std::string text(static_cast<std::size_t>(length) + 1, '\0');
-                text.resize(
-                    static_cast<std::size_t>(::GetWindowTextA(edit, text.data(), length + 1)));
-                form_->EditTextChanged(field, text);
+                OnFieldChange(field, edit);
             }
             break;
         case EN_SETFOCUS:
@@ -266,6 +265,11 @@ LRESULT MainWindow::OnCommand(WPARAM wParam, LPARAM) {
             break;
     }
     return 0;
+}
+
+void MainWindow::OnFieldChange(EditField field, HWND edit) {
+    const FieldText text = ReadFieldText(edit);
+    form_->EditTextChanged(field, text.text, text.representable);
 }
 
 void MainWindow::OnTaskbarCreated() {

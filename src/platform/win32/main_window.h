@@ -96,6 +96,7 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnColourField(HDC dc);
     void OnFieldExit(EditField field);
+    void OnFieldChange(EditField field, HWND edit);
     void OnTaskbarCreated();
     LRESULT OnQueryEndSession();
     void OnTimer(WPARAM timerId);

@@ -22,7 +22,7 @@ namespace {
 
 void RunMessageLoop() {
     MSG message{};
-    while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         DispatchWithDialogKeys(message);
     }
 }
