@@ -192,6 +192,11 @@ class TMainAppForm : private UpdateCycleHost {
     bool unacceptedChanges_ = false;
     bool settingsLoaded_ = false;
     bool mayClose_ = false;
+    // A session-end query is being answered: a question asked now holds the session's end.
+    bool answeringSessionEnd_ = false;
+    // The session ends whatever anyone answers: no question is asked any more.
+    bool sessionEnded_ = false;
+    bool questionOpen_ = false;
     bool startHidden_ = false;
     bool windowShown_ = false;
     bool startupUpdateDone_ = false;

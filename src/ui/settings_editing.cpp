@@ -18,6 +18,8 @@ constexpr const char* kUnrepresentableText =
     "The username or password contains a character that this computer's character set cannot "
     "store. Type it without that character and accept again.";
 constexpr const char* kUnrepresentableCaption = "Character not supported";
+// Shown on the system's end-of-session screen while the unaccepted-changes question is open.
+constexpr const char* kSessionEndBlockReason = "Unaccepted settings changes";
 
 void ShowEmptyFieldMessage(MainWindowView& view) {
     view.ShowMessageBox(kEmptyFieldText, kEmptyFieldCaption, kMbOk | kMbIconStop);
@@ -117,7 +119,29 @@ bool TMainAppForm::RefuseUnrepresentableField() {
     return false;
 }
 
+// One question at a time: a request that comes while one is open (a session-end query during
+// Hide's question) keeps the edits and asks nothing. Once the session ends, the edits go unasked.
 bool TMainAppForm::AskToDropChanges(unsigned style) {
+    if (sessionEnded_) {
+        return true;
+    }
+    if (questionOpen_) {
+        return false;
+    }
+    struct QuestionScope {
+        TMainAppForm& form;
+        bool holdsSessionEnd;
+        ~QuestionScope() {
+            form.questionOpen_ = false;
+            if (holdsSessionEnd) {
+                form.view_.SetSessionEndBlockReason("");
+            }
+        }
+    } scope{*this, answeringSessionEnd_};
+    questionOpen_ = true;
+    if (scope.holdsSessionEnd) {
+        view_.SetSessionEndBlockReason(kSessionEndBlockReason);
+    }
     return view_.ShowMessageBox(kNotAcceptedText, kNotAcceptedCaption, style) == kIdYes;
 }
 

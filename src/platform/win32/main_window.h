@@ -71,6 +71,7 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void MoveWindowTo(ScreenPoint topLeft) override;
     void SetTimerEnabled(WindowTimer timer, bool enabled) override;
     void StartTimer(WindowTimer timer, std::int64_t delayMs) override;
+    void SetSessionEndBlockReason(const std::string& reason) override;
     void AddTrayIcon() override;
     void DeleteTrayIcon() override;
     bool TrackTrayMenu(TrayMenuItem& chosen) override;
