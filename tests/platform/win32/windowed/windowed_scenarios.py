@@ -706,8 +706,9 @@ class NetworkEvents(Scenario):
 
 class RealDesktop(Scenario):
     """What a real desktop brings that the scenarios above do not: a character outside the ANSI
-    code page (1252 in the prefix) typed into a field, the session's end arriving while the
-    question about pending edits is open, and the installer's fallback close."""
+    code page (1252 in the prefix) typed into a field, and the session's end arriving while the
+    question about pending edits is open. (An icon left behind by a window destroyed without
+    Exit cannot be seen here: wine's shell drops such icons by itself.)"""
 
     REFUSED = ("The username or password contains a character that this computer's character "
                "set cannot store. Type it without that character and accept again.")
@@ -772,15 +773,6 @@ class RealDesktop(Scenario):
         box = wait_until(lambda: self.probe.visible("#32770"), "the question", self.describe)[0]
         self.assertEqual(box.title, "Changes not accepted")
         self.probe.post(main, WM_ENDSESSION, 1, 0)
-        self.assertEqual(self.program.exit_code(), 0)
-        wait_until(lambda: not x_window_mapped("Wine System Tray"), "the icon to go")
-
-    def test_3_the_installers_fallback_close_leaves_no_icon(self):
-        type(self).program = Program("/h")
-        wait_until(lambda: self.probe.top("TMainAppForm"), "the window", self.describe)
-        wait_until(lambda: x_window_mapped("Wine System Tray"), "the icon")
-        owner = self.probe.top("TInvisMainForm")[0]
-        self.probe.post(owner, WM_CLOSE)
         self.assertEqual(self.program.exit_code(), 0)
         wait_until(lambda: not x_window_mapped("Wine System Tray"), "the icon to go")
 
