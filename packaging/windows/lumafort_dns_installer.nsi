@@ -9,6 +9,10 @@
 ; PROGRAM (the built lumafort-dns.exe), SERVICE_PROGRAM (the built lumafort-dnsd.exe), ICON and
 ; OUTFILE; SIGN_COMMAND when the files are signed.
 
+; NSIS 3's stub guards its own library loading: before anything else it limits the search to the
+; system folder (SetDefaultDllDirectories) and loads the system libraries it needs from there, so
+; a planted DLL beside the downloaded installer is never loaded; the script has no setting for it.
+; Its plug-ins (System) are unpacked into a fresh $PLUGINSDIR and loaded by full path.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma

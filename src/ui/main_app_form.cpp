@@ -98,6 +98,10 @@ void TMainAppForm::Timer_SplashTimer() {
 }
 
 bool TMainAppForm::FormCloseQuery() {
+    struct AnswerGiven {
+        bool& answering;
+        ~AnswerGiven() { answering = false; }
+    } answerGiven{answeringSessionEnd_};
     Action_Hide();
     return mayClose_;
 }
@@ -117,13 +121,16 @@ bool TMainAppForm::HandleMessage(std::uint32_t message, std::uintptr_t wParam,
             return false;
         case kWmEndSession:
             // A zero wParam says the end of the session was cancelled: the user stays logged
-            // on, so the client must keep running.
+            // on, so the client must keep running. Otherwise the session ends as soon as this
+            // returns, so a question could only hold it up: Exit drops the edits unasked.
             if (wParam != 0) {
+                sessionEnded_ = true;
                 Action_Exit();
             }
             return false;
         case kWmQueryEndSession:
             mayClose_ = true;
+            answeringSessionEnd_ = true;
             return false;
         default:
             return false;

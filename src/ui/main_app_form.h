@@ -97,8 +97,10 @@ class TMainAppForm : private UpdateCycleHost {
     // start-up message (at once when that has been shown).
     void NetworkWatchFailed(std::uint32_t error);
 
-    // Edit fields: the user changed a text; the focus left a field.
-    void EditTextChanged(EditField field, const std::string& text);
+    // Edit fields: the user changed a text; the focus left a field. `representable` is false
+    // when the text holds a character that the system's character set cannot hold: `text` then
+    // has a stand-in for it, and Accept refuses the field rather than store the stand-in.
+    void EditTextChanged(EditField field, const std::string& text, bool representable = true);
     void Edit_UsernameExit();
     void Edit_PasswordExit();
 
@@ -164,6 +166,7 @@ class TMainAppForm : private UpdateCycleHost {
     void ShowNetworkWatchFailure();
     std::int64_t CurrentStamp();
     bool AskToDropChanges(unsigned style);
+    bool RefuseUnrepresentableField();
     std::string& Text(EditField field) { return fieldTexts_[static_cast<int>(field)]; }
     void SetFieldText(EditField field, const std::string& text);
     void ShowUpdateInterval(std::int64_t interval);
@@ -191,11 +194,17 @@ class TMainAppForm : private UpdateCycleHost {
     StatusLog statusLog_;
     ClientSettings clientSettings_;
     std::string fieldTexts_[3];
+    bool unrepresentable_[3] = {};
     std::int64_t editedUpdateInterval_ = 0;
     bool editedUseAltPort_ = false;
     bool unacceptedChanges_ = false;
     bool settingsLoaded_ = false;
     bool mayClose_ = false;
+    // A session-end query is being answered: a question asked now holds the session's end.
+    bool answeringSessionEnd_ = false;
+    // The session ends whatever anyone answers: no question is asked any more.
+    bool sessionEnded_ = false;
+    bool questionOpen_ = false;
     bool startHidden_ = false;
     bool windowShown_ = false;
     bool startupUpdateDone_ = false;

@@ -46,6 +46,10 @@ class MainWindowView : public StatusLogHost {
     // that period until it is disabled.
     virtual void StartTimer(WindowTimer timer, std::int64_t delayMs) = 0;
 
+    // While a question holds up the end of the session, the system's end-of-session screen shows
+    // `reason`; an empty reason withdraws it. A platform without such a screen ignores it.
+    virtual void SetSessionEndBlockReason(const std::string& /*reason*/) {}
+
     virtual void AddTrayIcon() = 0;
     virtual void DeleteTrayIcon() = 0;
     // Opens the tray menu at the pointer (after making the window the foreground window and

@@ -17,6 +17,9 @@ class RecordingView : public MainWindowView {
     std::vector<std::string> calls;
     std::deque<int> messageBoxAnswers;  // the next answers; kIdOk when none is left
     std::vector<std::string> messageBoxes;
+    std::function<void()> onMessageBox;  // runs once, inside the next message box
+    // Each reason given for holding up the session's end; "" when it was withdrawn.
+    std::vector<std::string> blockReasons;
     bool trayChoiceMade = false;
     TrayMenuItem trayChoice = TrayMenuItem::Open;
     ScreenPoint windowPosition{100, 200};
@@ -64,6 +67,11 @@ class RecordingView : public MainWindowView {
     }
     int ShowMessageBox(const std::string& text, const char* caption, unsigned style) override {
         messageBoxes.push_back(text + " | " + caption + " | " + std::to_string(style));
+        if (onMessageBox) {
+            const std::function<void()> whileOpen = std::move(onMessageBox);
+            onMessageBox = nullptr;
+            whileOpen();
+        }
         if (messageBoxAnswers.empty()) {
             return kIdOk;
         }
@@ -99,6 +107,9 @@ class RecordingView : public MainWindowView {
         timers[timer] = true;
         timerDelaysMs[timer] = delayMs;
         ++timerStarts[timer];
+    }
+    void SetSessionEndBlockReason(const std::string& reason) override {
+        blockReasons.push_back(reason);
     }
     void AddTrayIcon() override { trayIcon = true; }
     void DeleteTrayIcon() override { trayIcon = false; }

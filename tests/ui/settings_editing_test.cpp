@@ -77,6 +77,47 @@ TEST_F(SettingsEditing, AcceptTakesTheEditsOverAsTyped) {
     EXPECT_TRUE(transport.objects.empty());  // accepting sends nothing
 }
 
+// The view hands over text in the system's character set, with a stand-in for what that set
+// cannot hold; such a field must never be stored.
+TEST_F(SettingsEditing, AFieldWithAnUnrepresentableCharacterIsRefusedOnAccept) {
+    static constexpr const char* kRefused =
+        "The username or password contains a character that this computer's character set "
+        "cannot store. Type it without that character and accept again. | Character not "
+        "supported | 16";
+    StoreSettings("home.nodara.example", "secret");
+    for (const EditField field : {EditField::Username, EditField::Password}) {
+        SCOPED_TRACE(static_cast<int>(field));
+        const std::size_t writes = registry.writtenNames.size();
+        form.EditTextChanged(field, "caf?");
+        form.EditTextChanged(field, "?ukasz", false);
+        form.Action_AcceptChanges();
+        EXPECT_EQ(view.messageBoxes.back(), kRefused);
+        EXPECT_EQ(view.focus.back(), field);
+        EXPECT_TRUE(form.UnacceptedChanges());
+        EXPECT_EQ(registry.writtenNames.size(), writes);
+        EXPECT_EQ(form.Settings().Hostname, "home.nodara.example");
+        EXPECT_EQ(form.Settings().Password, "secret");
+
+        // Reloading puts the stored text back into the field, even where our copy of the
+        // typed text happens to equal it.
+        form.EditTextChanged(field, field == EditField::Username ? "home.nodara.example" : "secret",
+                             false);
+        view.fieldTexts.clear();
+        form.Action_LoadSettings();
+        EXPECT_EQ(view.fieldTexts[field],
+                  field == EditField::Username ? "home.nodara.example" : "secret");
+        const std::size_t boxes = view.messageBoxes.size();
+        form.Action_AcceptChanges();
+        EXPECT_EQ(view.messageBoxes.size(), boxes);
+    }
+    // Text the character set holds is taken byte for byte.
+    const std::size_t writes = registry.writtenNames.size();
+    form.EditTextChanged(EditField::Password, "caf\xe9 ok");
+    form.Action_AcceptChanges();
+    EXPECT_EQ(form.Settings().Password, "caf\xe9 ok");
+    EXPECT_GT(registry.writtenNames.size(), writes);
+}
+
 TEST_F(SettingsEditing, TogglingTwiceRestoresTheFlagButLeavesTheEdit) {
     form.Action_AltPortToggle();
     form.Action_AltPortToggle();

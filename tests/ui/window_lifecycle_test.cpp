@@ -138,6 +138,58 @@ TEST_F(WindowLifecycle, CloseRequestOnlyHidesUntilTheSessionEnds) {
     EXPECT_TRUE(view.ended);
 }
 
+// The session's end with edits pending, as Windows delivers it: the query (whose close request
+// asks the question, and whose answer allows the end whatever the user says), then the end.
+TEST_F(HideAndExit, SessionEndAsksOnceAndNamesTheReasonWhileAsking) {
+    const std::size_t writes = registry.writtenNames.size();
+    for (const int answer : {kIdYes, kIdNo}) {
+        SCOPED_TRACE(answer);
+        view.messageBoxes.clear();
+        view.blockReasons.clear();
+        form.Action_Open();
+        form.EditTextChanged(EditField::Username, "other.nodara.example");
+        view.messageBoxAnswers = {answer};
+        std::vector<std::string> reasonsWhileAsking;
+        view.onMessageBox = [&] { reasonsWhileAsking = view.blockReasons; };
+        EXPECT_FALSE(form.HandleMessage(kWmQueryEndSession, 0, 0));
+        EXPECT_TRUE(form.FormCloseQuery());
+        EXPECT_EQ(reasonsWhileAsking, (std::vector<std::string>{"Unaccepted settings changes"}));
+        EXPECT_EQ(view.blockReasons, (std::vector<std::string>{"Unaccepted settings changes", ""}));
+        EXPECT_TRUE(view.trayIcon);
+        if (answer == kIdNo) {
+            form.HandleMessage(kWmEndSession, 1, 0);
+        }
+    }
+    EXPECT_EQ(view.messageBoxes.size(), 1u);
+    EXPECT_TRUE(view.ended);
+    EXPECT_FALSE(view.trayIcon);
+    EXPECT_EQ(registry.writtenNames.size(), writes);
+}
+
+TEST_F(HideAndExit, QuestionsOutsideASessionEndNameNoReason) {
+    view.messageBoxAnswers = {kIdNo, kIdNo};
+    form.Action_Hide();
+    EXPECT_FALSE(form.FormCloseQuery());
+    form.Action_Exit();
+    EXPECT_EQ(view.messageBoxes.size(), 3u);
+    EXPECT_TRUE(view.blockReasons.empty());
+}
+
+// Windows may deliver the session's end while a question's own message loop runs.
+TEST_F(HideAndExit, ASessionEndDuringAQuestionEndsWithoutASecondQuestion) {
+    view.messageBoxAnswers = {kIdNo};
+    view.onMessageBox = [this] {
+        form.HandleMessage(kWmQueryEndSession, 0, 0);
+        EXPECT_TRUE(form.FormCloseQuery());
+        form.HandleMessage(kWmEndSession, 1, 0);
+    };
+    form.Action_Exit();
+    EXPECT_EQ(view.messageBoxes.size(), 1u);
+    EXPECT_TRUE(view.blockReasons.empty());
+    EXPECT_TRUE(view.ended);
+    EXPECT_FALSE(view.trayIcon);
+}
+
 TEST_F(WindowLifecycle, ACancelledSessionEndKeepsTheClientRunning) {
     Start();
     form.HandleMessage(kWmQueryEndSession, 0, 0);

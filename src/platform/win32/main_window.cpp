@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/field_text.h"
 #include "platform/win32/window_classes.h"
 #include "ui/window_layout.h"
 
@@ -52,6 +53,9 @@ MainWindow::MainWindow(HINSTANCE instance, HWND owner, HWND ender, const Skin& s
     CreateWindowHandle(0, kMainFormClassName, kApplicationTitle, WS_POPUP | WS_CLIPCHILDREN,
                        {0, 0, kMainClientWidthPx, kMainClientHeightPx}, owner, instance);
     trayIcon_ = TrayIcon(Handle(), skin.SmallIcon());
+    // Run elevated, the window would not hear a restarted shell, which runs at a lower integrity
+    // level, ask for the icons again.
+    ::ChangeWindowMessageFilterEx(Handle(), taskbarCreatedMessage_, MSGFLT_ALLOW, nullptr);
     ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(skin.SmallIcon()));
     ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(skin.LargeIcon()));
     CreateFields(instance);
@@ -69,8 +73,10 @@ void MainWindow::CreateFields(HINSTANCE instance) {
     for (const EditFieldElement& element : kEditFieldElements) {
         const int index = static_cast<int>(element.field);
         const RECT bounds = ToRect(element.rect);
+        // Unicode fields keep what the user types or pastes as typed, so that a character
+        // outside the system's character set can be told from a question mark.
         fields_[index] =
-            ::CreateWindowExA(0, "EDIT", "", FieldStyle(element.field), bounds.left, bounds.top,
+            ::CreateWindowExW(0, L"EDIT", L"", FieldStyle(element.field), bounds.left, bounds.top,
                               element.rect.width, element.rect.height, Handle(),
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kFirstFieldId + index)),
                               instance, nullptr);
@@ -152,7 +158,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return *handled;
     }
     if (message == taskbarCreatedMessage_ && message != 0) {
-        trayIcon_.Add();
+        OnTaskbarCreated();
         return 0;
     }
     switch (message) {
@@ -184,6 +190,11 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_QUERYENDSESSION:
             return OnQueryEndSession();
+        case WM_DESTROY:
+            // However the program ends (the installer closing it, a failed start, an error),
+            // an icon left behind would stay until the pointer passes over it.
+            DeleteTrayIcon();
+            break;
         case WM_MOUSEMOVE:
             OnPointerMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             return 0;
@@ -241,11 +252,7 @@ LRESULT MainWindow::OnCommand(WPARAM wParam, LPARAM) {
     switch (code) {
         case EN_CHANGE:
             if (!settingFieldText_) {
-                const int length = ::GetWindowTextLengthA(edit);
-                std::string text(static_cast<std::size_t>(length) + 1, '\0');
-                text.resize(
-                    static_cast<std::size_t>(::GetWindowTextA(edit, text.data(), length + 1)));
-                form_->EditTextChanged(field, text);
+                OnFieldChange(field, edit);
             }
             break;
         case EN_SETFOCUS:
@@ -258,6 +265,22 @@ LRESULT MainWindow::OnCommand(WPARAM wParam, LPARAM) {
             break;
     }
     return 0;
+}
+
+void MainWindow::OnFieldChange(EditField field, HWND edit) {
+    const FieldText text = ReadFieldText(edit);
+    form_->EditTextChanged(field, text.text, text.representable);
+}
+
+void MainWindow::OnTaskbarCreated() {
+    if (!trayIconAdded_) {
+        return;
+    }
+    if (trayStatus_ != nullptr) {
+        trayStatus_->AddAgain();
+    } else {
+        trayIcon_.Add();
+    }
 }
 
 LRESULT MainWindow::OnColourField(HDC dc) {

@@ -13,6 +13,7 @@
 #include "platform/win32/skin.h"
 #include "platform/win32/transparent_label.h"
 #include "platform/win32/tray_icon.h"
+#include "platform/win32/tray_status.h"
 #include "platform/win32/win32_window.h"
 #include "platform/win32/window_font.h"
 #include "ui/main_app_form.h"
@@ -41,6 +42,9 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
 
     // The model this window shows; it must outlive the window's messages.
     void Attach(TMainAppForm& form) { form_ = &form; }
+    // What adds the tray icon again, in its current look, when the shell restarts; it must
+    // outlive the window's messages.
+    void AttachTrayStatus(TrayStatus& status) { trayStatus_ = &status; }
     // Starts watching the network for changes, each of which asks the model for an update soon;
     // a failure is the model's to report. The watch ends with Exit or with the window.
     void WatchAddressChanges();
@@ -67,6 +71,7 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void MoveWindowTo(ScreenPoint topLeft) override;
     void SetTimerEnabled(WindowTimer timer, bool enabled) override;
     void StartTimer(WindowTimer timer, std::int64_t delayMs) override;
+    void SetSessionEndBlockReason(const std::string& reason) override;
     void AddTrayIcon() override;
     void DeleteTrayIcon() override;
     bool TrackTrayMenu(TrayMenuItem& chosen) override;
@@ -92,6 +97,8 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnColourField(HDC dc);
     void OnFieldExit(EditField field);
+    void OnFieldChange(EditField field, HWND edit);
+    void OnTaskbarCreated();
     LRESULT OnQueryEndSession();
     void OnTimer(WPARAM timerId);
     // Network changes, wake-ups and clock changes; empty for any other message.
@@ -131,6 +138,8 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     std::optional<Hit> captured_;
 
     TrayIcon trayIcon_;
+    TrayStatus* trayStatus_ = nullptr;
+    bool trayIconAdded_ = false;
     UINT taskbarCreatedMessage_ = 0;
     TrayMenu trayMenu_;
     bool centred_ = false;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/about_window.h"
+#include "platform/win32/field_text.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/modal_loop.h"
 #include "platform/win32/web_launcher.h"
@@ -126,12 +127,22 @@ void MainWindow::MoveWindowTo(ScreenPoint topLeft) {
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void MainWindow::SetSessionEndBlockReason(const std::string& reason) {
+    if (reason.empty()) {
+        ::ShutdownBlockReasonDestroy(Handle());
+    } else {
+        ::ShutdownBlockReasonCreate(Handle(), WideText(reason).c_str());
+    }
+}
+
 void MainWindow::AddTrayIcon() {
     trayIcon_.Add();
+    trayIconAdded_ = true;
 }
 
 void MainWindow::DeleteTrayIcon() {
     trayIcon_.Delete();
+    trayIconAdded_ = false;
 }
 
 bool MainWindow::TrackTrayMenu(TrayMenuItem& chosen) {

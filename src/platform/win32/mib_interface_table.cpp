@@ -49,7 +49,8 @@ class WinsockSession {
 
 class LoadedLibrary {
   public:
-    explicit LoadedLibrary(const std::string& name) : module_(::LoadLibraryA(name.c_str())) {
+    explicit LoadedLibrary(const std::string& name)
+        : module_(::LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         if (reinterpret_cast<std::uintptr_t>(module_) < kLowestModuleHandle) {
             module_ = nullptr;
         }

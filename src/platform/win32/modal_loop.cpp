@@ -19,18 +19,18 @@ bool TakesDialogKeys(HWND root) {
 
 void DispatchWithDialogKeys(MSG& message) {
     const HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && TakesDialogKeys(root) && ::IsDialogMessageA(root, &message)) {
+    if (root != nullptr && TakesDialogKeys(root) && ::IsDialogMessageW(root, &message)) {
         return;
     }
     ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
 }
 
 void RunModalLoop(HWND owner, const bool& done) {
     const bool ownerWasEnabled = owner != nullptr && !::EnableWindow(owner, FALSE);
     MSG message{};
     while (!done) {
-        const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) {
             ::PostQuitMessage(static_cast<int>(message.wParam));
             break;
@@ -47,7 +47,7 @@ void RunModalLoop(HWND owner, const bool& done) {
 
 void DrainMessageQueue() {
     MSG message{};
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(message.wParam));
             return;

@@ -40,6 +40,12 @@ void TrayIcon::Add() const {
     ::Shell_NotifyIconA(NIM_ADD, &record);
 }
 
+void TrayIcon::Add(HICON icon, const std::string& tip) const {
+    NOTIFYICONDATAA record = IconRecord(window_, icon, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    std::strncpy(record.szTip, tip.c_str(), sizeof record.szTip - 1);
+    ::Shell_NotifyIconA(NIM_ADD, &record);
+}
+
 void TrayIcon::Modify(HICON icon, const std::string& tip) const {
     NOTIFYICONDATAA record = IconRecord(window_, icon, NIF_ICON | NIF_TIP);
     std::strncpy(record.szTip, tip.c_str(), sizeof record.szTip - 1);

@@ -18,6 +18,8 @@ class TrayIcon {
     TrayIcon(HWND window, HICON icon) : window_(window), icon_(icon) {}
 
     void Add() const;
+    // Adds the icon with another look and tip (cut to the record's 127 characters).
+    void Add(HICON icon, const std::string& tip) const;
     void Delete() const;
     // Changes the icon and the tip (cut to the record's 127 characters) of the added icon.
     void Modify(HICON icon, const std::string& tip) const;

@@ -30,7 +30,16 @@ TrayStatus::TrayStatus(HINSTANCE instance, HWND window, HICON programIcon)
              UniqueIcon(LoadLook(instance, kLookNames[1])),
              UniqueIcon(LoadLook(instance, kLookNames[2]))} {}
 
+void TrayStatus::AddAgain() const {
+    if (shown_) {
+        icon_.Add(looks_[static_cast<int>(shown_->look)].get(), shown_->tip);
+    } else {
+        icon_.Add();
+    }
+}
+
 void TrayStatus::ShowStatus(const StatusDisplay& display) {
+    shown_ = display;
     icon_.Modify(looks_[static_cast<int>(display.look)].get(), display.tip);
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 
 #include "platform/win32/gdi_handles.h"
 #include "platform/win32/tray_icon.h"
@@ -18,6 +19,9 @@ class TrayStatus : public StatusSink {
     // Loads the three looks at the system's small icon size; throws when one is missing.
     TrayStatus(HINSTANCE instance, HWND window, HICON programIcon);
 
+    // Adds the icon again, as it looks now: the shell that held it has restarted.
+    void AddAgain() const;
+
     void ShowStatus(const StatusDisplay& display) override;
     void ShowNotification(StatusNotice notice, const std::string& title,
                           const std::string& text) override;
@@ -25,6 +29,7 @@ class TrayStatus : public StatusSink {
   private:
     TrayIcon icon_;
     std::array<UniqueIcon, 3> looks_;
+    std::optional<StatusDisplay> shown_;
 };
 
 }  // namespace lumafort

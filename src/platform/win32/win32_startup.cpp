@@ -24,7 +24,7 @@ namespace {
 
 void RunMessageLoop() {
     MSG message{};
-    while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         DispatchWithDialogKeys(message);
     }
 }
@@ -83,6 +83,7 @@ void Win32StartupPlatform::CreateWindowsAndRunMessageLoop() {
     TMainAppForm form({window, transport, clock, registry, interfaceTable});
     window.Attach(form);
     form.SetStatusSink(trayStatus);
+    window.AttachTrayStatus(trayStatus);
     Win32Window::SetEventErrorHandler(
         [&form](const std::string& text) { form.ShowEventError(text); });
     struct ErrorHandlerReset {

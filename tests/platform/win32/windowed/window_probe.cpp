@@ -8,6 +8,11 @@
 //                             client area, text
 //   focus HANDLE              the class and text of the focused window of the handle's thread
 //   post HANDLE MSG W L       posts a message; send ... sends it and prints the result
+//   char-wide HANDLE N CODE   types the UTF-16 unit CODE (WM_CHAR through PostMessageW, so it
+//                             passes the program's message loop) at the end of the text of the
+//                             Nth (from 0) edit field of the window
+//   shell-restarted HANDLE    what a restarted shell does to the window: its tray icon (uID 0)
+//                             is gone, and the shell's "TaskbarCreated" message is sent to it
 //   tray HANDLE               1 while the window has a tray icon (uID 0), else 0
 //   tray-tooltips             the tooltips of the shell's tray icons, read from the shell's
 //                             process: "tip" or "balloon", visible, the icon window's left, top,
@@ -164,6 +169,30 @@ void Message(bool send, const char* handle, const char* message, const char* wPa
     } else {
         std::printf("%d\n", ::PostMessageA(window, number, w, l) ? 1 : 0);
     }
+}
+
+void PostWideChar(const char* handle, const char* index, const char* code) {
+    HWND field = nullptr;
+    for (long n = std::strtol(index, nullptr, 0); n >= 0; --n) {
+        field = ::FindWindowExA(ToHandle(handle), field, "Edit", nullptr);
+    }
+    const auto unit = static_cast<WPARAM>(std::strtoul(code, nullptr, 0));
+    // The End key first, through the same queue: the field may have its text selected.
+    const bool posted = field != nullptr && ::PostMessageW(field, WM_KEYDOWN, VK_END, 1) &&
+                        ::PostMessageW(field, WM_CHAR, unit, 1);
+    std::printf("%d\n", posted ? 1 : 0);
+}
+
+void ShellRestarted(HWND window) {
+    NOTIFYICONDATAA record{};
+    record.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    record.hWnd = window;
+    record.uID = 0;
+    const bool deleted = ::Shell_NotifyIconA(NIM_DELETE, &record) != FALSE;
+    DWORD_PTR result = 0;
+    const bool sent = ::SendMessageTimeoutA(window, ::RegisterWindowMessageA("TaskbarCreated"), 0,
+                                            0, SMTO_NORMAL, kSendTimeoutMs, &result) != 0;
+    std::printf("%d\n", deleted && sent ? 1 : 0);
 }
 
 void PrintTray(HWND window) {
@@ -535,6 +564,10 @@ void Run(const std::vector<std::string>& words) {
     } else if ((command == "post" || command == "send") && words.size() == 5) {
         Message(command == "send", words[1].c_str(), words[2].c_str(), words[3].c_str(),
                 words[4].c_str());
+    } else if (command == "char-wide" && words.size() == 4) {
+        PostWideChar(words[1].c_str(), words[2].c_str(), words[3].c_str());
+    } else if (command == "shell-restarted" && words.size() == 2) {
+        ShellRestarted(ToHandle(words[1].c_str()));
     } else if (command == "tray" && words.size() == 2) {
         PrintTray(ToHandle(words[1].c_str()));
     } else if (command == "tray-tooltips") {

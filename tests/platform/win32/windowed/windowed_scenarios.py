@@ -704,6 +704,79 @@ class NetworkEvents(Scenario):
                    "the registration line", lambda: "logged %r" % self.logged_messages())
 
 
+class RealDesktop(Scenario):
+    """What a real desktop brings that the scenarios above do not: a character outside the ANSI
+    code page (1252 in the prefix) typed into a field, and the session's end arriving while the
+    question about pending edits is open. (An icon left behind by a window destroyed without
+    Exit cannot be seen here: wine's shell drops such icons by itself.)"""
+
+    REFUSED = ("The username or password contains a character that this computer's character "
+               "set cannot store. Type it without that character and accept again.")
+    # Not in code page 1252. The probe reads the field through that code page, where wine's best
+    # fit makes it an L: the look-alike the program once stored without a word.
+    L_STROKE = 0x141
+    E_ACUTE = 0xE9  # in it, as the byte 0xE9
+    BACKSPACE = 8
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program("/h")
+
+    def type_wide(self, code, expected):
+        """Types into the host name field; true once it shows. Under wine the first character
+        posted to a window just opened was seen to be lost, so it is typed again until it shows."""
+        def typed():
+            answer = self.probe.ask("char-wide", self.main_window().handle, 0, code)
+            self.assertEqual(answer[0][0], "1")
+            try:
+                return wait_until(lambda: self.field_texts()[0] == expected, "the text",
+                                  timeout=3)
+            except AssertionError:
+                return False
+        wait_until(typed, "the typed character", lambda: "the fields hold %r" % (
+            self.field_texts(),), timeout=20)
+
+    def accept(self):
+        click_at(self.main_window(), centre(BUTTONS["accept"]))
+
+    def test_1_a_character_outside_the_code_page_is_refused(self):
+        wait_until(lambda: self.probe.top("TMainAppForm"), "the window", self.describe)
+        self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK)
+        wait_until(lambda: self.main_window().visible, "the window to open")
+        stored = self.probe.registry()
+        self.assertEqual(stored["Hostname"], (1, HOST.encode() + b"\0"))
+        self.type_wide(self.L_STROKE, HOST + "L")
+        self.accept()
+        box = wait_until(lambda: self.probe.visible("#32770"), "the refusal", self.describe)[0]
+        self.assertEqual(box.title, "Character not supported")
+        self.assertIn(self.REFUSED, [c.text for c in self.probe.children(box)])
+        self.probe.post(box, WM_COMMAND, 1, 0)
+        wait_until(lambda: not self.probe.visible("#32770"), "the refusal to close")
+        self.assertEqual(self.probe.registry(), stored)
+
+        # A character the code page holds is stored as its byte there, as before.
+        self.type_wide(self.BACKSPACE, HOST)
+        self.type_wide(self.E_ACUTE, HOST + "\xe9")
+        self.accept()
+        wait_until(lambda: self.probe.registry()["Hostname"] == (1, HOST.encode() + b"\xe9\0"),
+                   "the stored name", lambda: repr(self.probe.registry()["Hostname"]))
+        self.type_wide(self.BACKSPACE, HOST)
+        self.accept()
+        wait_until(lambda: self.probe.registry()["Hostname"] == stored["Hostname"],
+                   "the name stored again")
+
+    def test_2_the_session_ends_during_the_question_without_a_second_one(self):
+        self.type_wide(self.L_STROKE, HOST + "L")
+        main = self.main_window()
+        # Posted, as the answer would keep the probe waiting while the question is open.
+        self.probe.post(main, WM_QUERYENDSESSION)
+        box = wait_until(lambda: self.probe.visible("#32770"), "the question", self.describe)[0]
+        self.assertEqual(box.title, "Changes not accepted")
+        self.probe.post(main, WM_ENDSESSION, 1, 0)
+        self.assertEqual(self.program.exit_code(), 0)
+        wait_until(lambda: not x_window_mapped("Wine System Tray"), "the icon to go")
+
+
 class OwnServer:
     """The reference update server on free loopback ports of its own, which a test may stop."""
 
@@ -818,6 +891,11 @@ class TrayState(Scenario):
         self.press_in_menu(self.open_tray_menu(), "Escape")
         self.tip_saying("Update failed at ", "(failing since ")
         self.assertEqual(self.balloons(), [], "a balloon after the third failure")
+
+    def test_3_a_restarted_shell_gets_the_icon_as_it_looks(self):
+        self.assertEqual(self.probe.ask("shell-restarted", self.main_window().handle)[0][0], "1")
+        self.tip_saying("Update failed at ", "(failing since ")
+        self.icon_shows(MARK_FAILING, "tray-failing-again.png")
 
     def test_3_exit_deletes_the_icon(self):
         main = self.main_window()
@@ -1055,7 +1133,8 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, TrayState, BrokenSettings]
+        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, RealDesktop, TrayState,
+                 BrokenSettings]
         if add_shared_scenarios():
             cases.append(SharedScenarios)
         for case in cases:
