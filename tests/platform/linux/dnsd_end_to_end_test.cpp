@@ -520,12 +520,15 @@ TEST_F(DnsdEndToEnd, AFolderThatCannotBeFlushedStoresTheSettingsWithAWarning) {
     if (!fs::exists("/usr/bin/strace")) {
         GTEST_SKIP() << "strace is not installed";
     }
-    // The second fsync is the folder's, after the new file is in place.
+    // The second fsync is the folder's, after the new file is in place. The leak checker of a
+    // sanitizer build cannot work under ptrace, and would end the run with an error of its own.
+    std::vector<std::string> environment = Environment();
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     const ProgramRun configure = RunProgramToEnd(
         "/usr/bin/strace",
         {"-f", "-o", "/dev/null", "-e", "inject=fsync:error=EIO:when=2", LUMAFORT_DNSD_TEST_PROGRAM,
          "--configure", "--hostname", kHost, "--password-stdin"},
-        Environment(), std::string(kPassword) + "\n", kProcessTimeoutMs);
+        environment, std::string(kPassword) + "\n", kProcessTimeoutMs);
     EXPECT_EQ(configure.exitCode, 0) << configure.err;
     EXPECT_EQ(configure.out, "Settings successfully saved to registry.\n");
     EXPECT_EQ(configure.err, "lumafort-dnsd: warning: the settings were stored in " +

@@ -89,6 +89,9 @@ int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& enviro
 
 int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServerAddress& server,
                    EventSink* eventSink) {
+    // Libraries loaded from here on come from the system folder only, never from the program's
+    // own folder, where a planted library of a system name could wait.
+    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // The messages are written as UTF-8 (see PrintableText).
     ::SetConsoleOutputCP(CP_UTF8);
     const bool foreground = arguments.size() == 1 && arguments[0] == kForegroundOption;
