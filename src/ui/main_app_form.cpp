@@ -92,6 +92,19 @@ void TMainAppForm::Action_GotoNodara() {
     view_.RunCommandLine(WebLinkCommandLine(kServiceWebAddress));
 }
 
+void TMainAppForm::RunTimer(WindowTimer timer) {
+    switch (timer) {
+        case WindowTimer::Splash:
+            return Timer_SplashTimer();
+        case WindowTimer::InitialUpdate:
+            return Timer_InitialUpdateTimer();
+        case WindowTimer::UpdateTime:
+            return Timer_UpdateTimeTimer();
+        case WindowTimer::UpdateSoon:
+            return Timer_UpdateSoonTimer();
+    }
+}
+
 void TMainAppForm::Timer_SplashTimer() {
     view_.SetTimerEnabled(WindowTimer::Splash, false);
     Action_Splash();

@@ -84,6 +84,8 @@ class TMainAppForm : private UpdateCycleHost {
     void Timer_InitialUpdateTimer();
     void Timer_UpdateTimeTimer();
     void Timer_UpdateSoonTimer();
+    // Runs the handler of a timer: what every body calls when one of the window's timers fires.
+    void RunTimer(WindowTimer timer);
 
     // Asks for an update soon because the network changed or the machine woke up. It starts once
     // the events have settled, within the spacing of event-driven updates, and only when settings

@@ -312,16 +312,7 @@ void MainWindow::OnTimer(WPARAM timerId) {
     if (form_ == nullptr) {
         return;
     }
-    switch (static_cast<WindowTimer>(timerId - kFirstTimerId)) {
-        case WindowTimer::Splash:
-            return form_->Timer_SplashTimer();
-        case WindowTimer::InitialUpdate:
-            return form_->Timer_InitialUpdateTimer();
-        case WindowTimer::UpdateTime:
-            return form_->Timer_UpdateTimeTimer();
-        case WindowTimer::UpdateSoon:
-            return form_->Timer_UpdateSoonTimer();
-    }
+    form_->RunTimer(static_cast<WindowTimer>(timerId - kFirstTimerId));
 }
 
 void MainWindow::SetTimerEnabled(WindowTimer timer, bool enabled) {

@@ -23,19 +23,6 @@ constexpr std::int64_t kNsPerMs = 1'000'000;
 // time zone or daylight-saving change) is seen at the latest after this.
 constexpr std::int64_t kMaxSleepMs = 60 * 60 * 1000;
 
-void RunTimer(TMainAppForm& form, WindowTimer timer) {
-    switch (timer) {
-        case WindowTimer::Splash:
-            return form.Timer_SplashTimer();
-        case WindowTimer::InitialUpdate:
-            return form.Timer_InitialUpdateTimer();
-        case WindowTimer::UpdateTime:
-            return form.Timer_UpdateTimeTimer();
-        case WindowTimer::UpdateSoon:
-            return form.Timer_UpdateSoonTimer();
-    }
-}
-
 // SIGUSR1 is the refresh command, and SIGHUP reloads the stored settings (so settings stored by
 // --configure take effect without a restart).
 void RunCommandSignal(TMainAppForm& form, int signalNumber) {
@@ -117,7 +104,7 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     SuspendWatch suspend;
     bool stopped = false;
     EventLoop::Handlers handlers;
-    handlers.timer = [&](WindowTimer timer) { console.Run([&] { RunTimer(form, timer); }); };
+    handlers.timer = [&](WindowTimer timer) { console.Run([&] { form.RunTimer(timer); }); };
     handlers.wallClock = [&] { console.Run([&] { form.Timer_UpdateTimeTimer(); }); };
     handlers.readable = [&](int) {
         if (network.ReadChanges()) {

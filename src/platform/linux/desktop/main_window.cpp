@@ -277,18 +277,7 @@ void MainWindow::BuildTimers() {
         QTimer& qtimer = timers_[static_cast<int>(timer)];
         qtimer.setInterval(TimerPeriodMs(timer));
         connect(&qtimer, &QTimer::timeout, this, [this, timer] {
-            Run([this, timer] {
-                switch (timer) {
-                    case WindowTimer::Splash:
-                        return form_.Timer_SplashTimer();
-                    case WindowTimer::InitialUpdate:
-                        return form_.Timer_InitialUpdateTimer();
-                    case WindowTimer::UpdateTime:
-                        return form_.Timer_UpdateTimeTimer();
-                    case WindowTimer::UpdateSoon:
-                        return form_.Timer_UpdateSoonTimer();
-                }
-            });
+            Run([this, timer] { form_.RunTimer(timer); });
             if (timer == WindowTimer::UpdateTime) {
                 PaceCountdown();
             }

@@ -20,19 +20,6 @@ const std::vector<std::string> kStartHiddenParameters = {"/h"};
 constexpr const char* kAlreadyRunningText =
     "lumafort-dnsd: the service already runs on this machine; one client updates the host name";
 
-void RunTimer(TMainAppForm& form, WindowTimer timer) {
-    switch (timer) {
-        case WindowTimer::Splash:
-            return form.Timer_SplashTimer();
-        case WindowTimer::InitialUpdate:
-            return form.Timer_InitialUpdateTimer();
-        case WindowTimer::UpdateTime:
-            return form.Timer_UpdateTimeTimer();
-        case WindowTimer::UpdateSoon:
-            return form.Timer_UpdateSoonTimer();
-    }
-}
-
 void RunRequest(TMainAppForm& form, ServiceRequest request) {
     switch (request) {
         case ServiceRequest::Reload:
@@ -94,9 +81,7 @@ int ServiceBody::Run(const std::function<void()>& started) {
     }
     bool stopped = false;
     ServiceLoop::Handlers handlers;
-    handlers.timer = [&](WindowTimer timer) {
-        RunEvent([&] { RunTimer(form, timer); }, showError);
-    };
+    handlers.timer = [&](WindowTimer timer) { RunEvent([&] { form.RunTimer(timer); }, showError); };
     // A stop is not the window's Exit command: that one may ask about unaccepted edits, and the
     // service control manager waits for no answer. Nothing is saved on either way out.
     handlers.request = [&](ServiceRequest request) {

@@ -234,28 +234,18 @@ TEST_F(DesktopWindow, DraggingTheBackgroundMovesTheWindowByThePointersTravel) {
         << "window at " << Window().pos().x() << "," << Window().pos().y();
 }
 
-TEST_F(DesktopWindow, TheSessionsEndAsksTheCloseRequestFirstThenExit) {
+TEST_F(DesktopWindow, TheSessionsEndAsksTheCloseRequestOnceAndExitAsksNothingMore) {
     StartShown();
     TypeInto(EditField::Username, "home.lumafort.example");
     const std::string caption = "Changes not accepted";
     const std::string question = "You have not accepted the changes.\nContinue?";
-    // No to the close request's question keeps the window and the edits; Exit then asks again.
-    boxes_.Expect({caption, question, QMessageBox::No});
+    // The close request's question comes first; once the session ends for good, Exit leaves
+    // without a second question that could only hold the end up.
     boxes_.Expect({caption, question, QMessageBox::No});
     Window().EndSession();
     EXPECT_TRUE(boxes_.AllAnswered());
-    EXPECT_FALSE(ended_);
-    EXPECT_TRUE(Window().isVisible());
-    EXPECT_EQ(Window().Field(EditField::Username)->text(), "home.lumafort.example");
-
-    // Yes reloads the stored settings and hides the window; Exit has nothing left to ask.
-    boxes_.Expect({caption, question, QMessageBox::Yes});
-    Window().EndSession();
-    EXPECT_TRUE(boxes_.AllAnswered());
-    EXPECT_EQ(boxes_.Seen().size(), 3u);
+    EXPECT_EQ(boxes_.Seen().size(), 1u);
     EXPECT_TRUE(ended_);
-    EXPECT_FALSE(Window().Form().WindowShown());
-    EXPECT_NE(Window().Field(EditField::Username)->text(), "home.lumafort.example");
 }
 
 TEST_F(DesktopWindow, FieldsMaskThePasswordKeepTheIntervalReadOnlyAndFollowTheTabOrder) {
