@@ -540,9 +540,18 @@ class NormalStart(Scenario):
                    "the service's web site to be opened")
         self.assertTrue(self.probe.visible("TAboutForm"), "a link leaves the window open")
         self.assertNotIn("www.lumafort.example", read_opened_urls(), "the splash's link is off")
-        xdotool("mousemove", client[0] + centre(ABOUT_OK)[0], client[1] + centre(ABOUT_OK)[1],
-                "click", 1)
-        wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close")
+        # Wine in a busy Xvfb now and then drops a click on a window it has just raised: the
+        # click is given again, but only while the about window is still there.
+        for attempt in range(3):
+            xdotool("mousemove", client[0] + centre(ABOUT_OK)[0],
+                    client[1] + centre(ABOUT_OK)[1], "click", 1)
+            try:
+                wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close",
+                           timeout=20.0)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         self.assertTrue(self.main_window().enabled)
         move_to(main, BACKGROUND_SPOT)
         screenshot_showing(main, "main-after-about.png", [button_look("about", "background")])
