@@ -51,18 +51,17 @@ bool ReadLine(int fd, std::string& line, std::string& problem) {
             problem = std::string("cannot read the password: ") + std::strerror(errno);
             return false;
         }
-        if (count == 0 || byte == '\n') {
+        if (count == 0) {
             return true;
         }
-        if (byte == '\0') {
-            problem = "the password must not contain a NUL byte";
-            return false;
+        switch (TakePasswordByte(byte, line, problem)) {
+            case PasswordByte::Taken:
+                break;
+            case PasswordByte::LineEnded:
+                return true;
+            case PasswordByte::Refused:
+                return false;
         }
-        if (line.size() == kMaxPasswordBytes) {
-            problem = "the password is longer than " + std::to_string(kMaxPasswordBytes) + " bytes";
-            return false;
-        }
-        line += byte;
     }
 }
 

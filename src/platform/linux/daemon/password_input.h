@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
-namespace lumafort {
+#include "app/password_line_bytes.h"
 
-inline constexpr std::size_t kMaxPasswordBytes = 4096;
+namespace lumafort {
 
 // Reads one line from `fd` (up to a line feed or the end of input) into `password`, without the
 // line feed and a carriage return before it. A terminal is asked with a prompt on standard error

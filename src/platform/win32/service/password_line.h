@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace lumafort {
+#include "app/password_line_bytes.h"
 
-inline constexpr std::size_t kMaxPasswordBytes = 4096;
+namespace lumafort {
 
 // Reads one line from standard input (up to a line feed or the end of input) into `password`,
 // without the line feed and a carriage return before it. A console is asked with a prompt on
