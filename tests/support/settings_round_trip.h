@@ -72,4 +72,37 @@ inline void CheckSettingsRoundTrip(Registry& registry) {
     EXPECT_TRUE(reloaded.Settings().UseAltPort);
 }
 
+// The installer creates the key before anything is stored in it: such a key holds no settings. A
+// check value that names another data key (left by a writer that knows none) lets the password
+// through when its zero bytes show that it ends where a saved one does, and the next save removes
+// it and writes its own. Deleting a value that is not there says so.
+inline void CheckEmptyKeyAndStaleCheckValue(Registry& registry) {
+    const std::uint8_t adapter[kAdapterAddressBytes] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+    const std::vector<std::uint8_t> freshCheck = {0x0f, 0xde, 0x8f, 0x88, 0x7d, 0x50, 0xfa, 0x30};
+    std::uint32_t error = 0;
+    ASSERT_NE(registry.CreateKey(kSettingsKeyPath, error), nullptr) << error;
+    StoredSettings stored;
+    EXPECT_EQ(ReadSettingsStore(registry, adapter, stored), SettingsLoad::NotStored);
+
+    FixedRandom random;
+    const ClientSettings record{"home.nodara.example", "secret12x", UpdateIntervalStep, false};
+    ASSERT_EQ(WriteSettingsStore(registry, random, adapter, record), kRegistrySuccess);
+    const std::unique_ptr<RegistryKey> key =
+        registry.OpenKey(kSettingsKeyPath, RegistryAccess::ReadWrite, error);
+    ASSERT_NE(key, nullptr) << error;
+    ASSERT_EQ(key->SetValue("KeyCheck", RegistryType::Binary, std::vector<std::uint8_t>(8, 0x5a)),
+              kRegistrySuccess);
+    ASSERT_EQ(ReadSettingsStore(registry, adapter, stored), SettingsLoad::Loaded);
+    EXPECT_TRUE(stored.PasswordUsable());
+    EXPECT_EQ(stored.settings.Password, "secret12x");
+
+    ASSERT_EQ(WriteSettingsStore(registry, random, adapter, record), kRegistrySuccess);
+    RegistryValue check;
+    ASSERT_EQ(key->QueryValue("KeyCheck", check), kRegistrySuccess);
+    EXPECT_EQ(check.data, freshCheck);
+    EXPECT_EQ(key->DeleteValue("KeyCheck"), kRegistrySuccess);
+    EXPECT_EQ(key->QueryValue("KeyCheck", check), kRegistryNotFound);
+    EXPECT_EQ(key->DeleteValue("KeyCheck"), kRegistryNotFound);
+}
+
 }  // namespace lumafort

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/fixed_random.h"
 #include "support/main_form_fixture.h"
 
 namespace lumafort {
@@ -39,13 +40,17 @@ class AdapterChange : public MainFormTest {
         later->Timer_InitialUpdateTimer();
         return later;
     }
+    // Saves under a fixed data key: what a wrong adapter unwraps it to, and whether that passes
+    // for a password, is then the same at every run.
     void SaveWith(const std::vector<InterfaceRow>& rows) {
         table.rows = rows;
+        form.SetRandomSource(fixed);
         StoreSettings("home.nodara.example", kPassword);
         transport.objects.clear();
     }
 
     OneAdapterTable laterTable;
+    FixedRandom fixed;
 };
 
 TEST_F(AdapterChange, TheStoredPasswordIsFoundOrNeverSent) {
@@ -103,8 +108,9 @@ TEST_F(AdapterChange, TheStoredPasswordIsFoundOrNeverSent) {
     }
 }
 
-// A store of the earlier program, without a check value, reads exactly as it did: under the
-// first qualifying row in table order, right or wrong.
+// A store of the earlier program, without a check value, reads as it did: under the first
+// qualifying row in table order, right or wrong; a wrong one's garbage is sent only when it
+// could be a password a save wrote.
 TEST_F(AdapterChange, AStoreWithoutACheckValueUsesTheTableOrderRuleAlone) {
     SaveWith({Hardware(kIfTypeEthernetCsmacd, kBuiltIn)});
     registry.keys[kSettingsKeyPath].erase("KeyCheck");
@@ -121,8 +127,10 @@ TEST_F(AdapterChange, AStoreWithoutACheckValueUsesTheTableOrderRuleAlone) {
     EXPECT_EQ(moved->Settings().Password, underSwitch.settings.Password);
 }
 
-// Saving binds to the hardware adapter, so that a virtual one inserted before it later changes
-// nothing for the earlier program either.
+// Saving binds to the first hardware adapter, wherever virtual ones stand in the table. The
+// earlier program, which ignores the check value and takes the first qualifying adapter in table
+// order, reads such a save only where that is the same adapter: not in this table, whose first
+// is the switch, but once the switch is gone.
 TEST_F(AdapterChange, ASaveBindsToTheFirstHardwareAdapterOfThePreferredType) {
     SaveWith({Virtual(kIfTypeEthernetCsmacd, kHyperVSwitch), Hardware(kIfTypeIeee80211, kWifi),
               Hardware(kIfTypeEthernetCsmacd, kBuiltIn)});
@@ -130,6 +138,9 @@ TEST_F(AdapterChange, ASaveBindsToTheFirstHardwareAdapterOfThePreferredType) {
     StoredSettings underBuiltIn;
     ASSERT_EQ(ReadSettingsStore(registry, kBuiltIn.data(), underBuiltIn), SettingsLoad::Loaded);
     EXPECT_EQ(underBuiltIn.settings.Password, kPassword);
+    StoredSettings underSwitch;
+    ASSERT_EQ(ReadSettingsStore(registry, kHyperVSwitch.data(), underSwitch), SettingsLoad::Loaded);
+    EXPECT_NE(underSwitch.settings.Password, kPassword);
 }
 
 TEST_F(AdapterChange, NoUpdateGoesOutUntilANewPasswordIsAccepted) {

@@ -193,5 +193,27 @@ TEST_F(StoredSettingsFaults, ADamagedPasswordIsNeverSent) {
     }
 }
 
+// What no load would read back is not stored: the error says why, and the edits stay pending.
+TEST_F(StoredSettingsFaults, AcceptRefusesAHostNameOrPasswordTooLongToLoad) {
+    Start();
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(256, 'h'), "secret"},
+        {"home.nodara.example", std::string(4097, 'p')},
+    };
+    for (const auto& [host, password] : cases) {
+        form.EditTextChanged(EditField::Username, host);
+        form.EditTextChanged(EditField::Password, password);
+        try {
+            form.Action_AcceptChanges();
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find("is longer than"), std::string::npos);
+        }
+        EXPECT_TRUE(form.UnacceptedChanges());
+        EXPECT_TRUE(form.ButtonEnabled(ImageButton::Accept));
+        EXPECT_EQ(registry.keys.count(kSettingsKeyPath), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace lumafort

@@ -19,5 +19,15 @@ TEST(SettingsInTheRegistryFile, SaveAndLoadGiveTheSameBytesAsEverywhere) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(SettingsInTheRegistryFile, AnEmptyKeyHoldsNoSettingsAndAStaleCheckValueIsReplaced) {
+    std::string folder = testing::TempDir() + "settings_file_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    {
+        FileRegistry registry(std::filesystem::path(folder) / "dynamic-dns-service.reg");
+        CheckEmptyKeyAndStaleCheckValue(registry);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace lumafort
