@@ -96,7 +96,7 @@ const std::vector<std::uint8_t>& FixedSize(const RegistryValue& value, const cha
     return value.data;
 }
 
-// A value longer than `limit` is no data, like the spec's too-long values of a fixed size.
+// A value longer than `limit` is no data, as a fixed-size value that is too long is.
 void CheckSize(const RegistryValue& value, const char* name, std::size_t limit) {
     if (value.data.size() > limit) {
         throw FailedToGetData(name);
