@@ -114,23 +114,37 @@ TEST_F(Win32RegistryTest, ReportsMissingKeysAndValuesAndStoredTypes) {
     EXPECT_EQ(value.data, std::vector<std::uint8_t>(5000, 9));
 }
 
-// A batch writes its values in order; when one fails, the values it had already replaced get
-// their old contents back, so the key never pairs a new password with an old data key.
+// A batch writes and deletes its values in order; when one fails, the values it had already
+// replaced or deleted get their old contents back and the ones it added go, so the key never
+// pairs a new password with an old data key.
 TEST_F(Win32RegistryTest, AFailedBatchWritesBackWhatItReplaced) {
     std::size_t failed = 99;
     ASSERT_EQ(registry.WriteValues(testPath,
                                    {{"Hostname", RegistryType::String, {'o', 'l', 'd', 0}},
-                                    {"Password", RegistryType::Binary, {1, 2, 3, 4, 5, 6, 7, 8}}},
+                                    {"Password", RegistryType::Binary, {1, 2, 3, 4, 5, 6, 7, 8}},
+                                    {"KeyCheck", RegistryType::Binary, {5, 5, 5, 5, 5, 5, 5, 5}}},
                                    failed),
               0u);
     const std::string badName("Key\0", 4);  // no Reg* call takes a name with a zero byte
     EXPECT_EQ(registry.WriteValues(testPath,
                                    {{"Hostname", RegistryType::String, {'n', 'e', 'w', 0}},
+                                    RegistryWrite::Delete("KeyCheck"),
+                                    RegistryWrite::Delete("NeverStored"),
+                                    {"Added", RegistryType::Dword, {1, 0, 0, 0}},
                                     {"Password", RegistryType::Binary, {9, 9, 9, 9, 9, 9, 9, 9}},
                                     {badName, RegistryType::Binary, {0}}},
                                    failed),
               static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(failed, 2u);
+    EXPECT_EQ(failed, 5u);
+    EXPECT_EQ(ReadDirectly(testPath, "KeyCheck").data,
+              (std::vector<std::uint8_t>{5, 5, 5, 5, 5, 5, 5, 5}));
+    HKEY raw = nullptr;
+    ASSERT_EQ(
+        ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, testPath.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &raw),
+        0);
+    EXPECT_EQ(::RegQueryValueExA(raw, "Added", nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+    ::RegCloseKey(raw);
     EXPECT_EQ(ReadDirectly(testPath, "Hostname").data,
               (std::vector<std::uint8_t>{'o', 'l', 'd', 0}));
     EXPECT_EQ(ReadDirectly(testPath, "Password").data,
