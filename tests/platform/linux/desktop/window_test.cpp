@@ -463,7 +463,8 @@ TEST_F(DesktopWindow, TrayIconShowsTheStateAndAnnouncesTwoFailuresInARowAndTheWa
         form.Action_Refresh();
     }
     EXPECT_TRUE(lookIs(TrayLook::Failing));
-    const std::string declined = "DNS Server has declined authorization.  Time: ";
+    // Without its time: from 10 am a line this long is cut within "Time: " to fit the tip.
+    const std::string declined = "DNS Server has declined authorization.";
     EXPECT_NE(tray.toolTip().toStdString().find(declined), std::string::npos);
     store("correct-horse-battery");
     form.Action_Refresh();
