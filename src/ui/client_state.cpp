@@ -1,6 +1,7 @@
 // The client's state machine and the one-line texts that show it.
 #include "ui/client_state.h"
 
+#include "protocol/ip_address_text.h"
 #include "protocol/time_stamp.h"
 #include "ui/window_elements.h"
 
@@ -57,7 +58,10 @@ StatusNotice ClientState::CycleFinished(const UpdateOutcome& outcome, const Loca
     at_ = at;
     if (outcome.kind == UpdateOutcome::Kind::Acknowledged) {
         status_ = ClientStatus::Registered;
-        address_ = outcome.registeredAddress;
+        // Plain HTTP lets anyone on the path write the reply: what is shown in the tray, the
+        // notifications and the service's status must be an address, not text of their choosing.
+        address_ =
+            IsIpAddressText(outcome.registeredAddress) ? outcome.registeredAddress : std::string();
         failureMessage_.clear();
         failuresInRow_ = 0;
         const bool wasAnnounced = failingAnnounced_;

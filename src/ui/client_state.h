@@ -1,6 +1,6 @@
 // The client's state at a glance, fed by the settings store and the update cycle: not configured,
-// updating, registered (with the address the server named) or failing (with the one failure
-// message and since when), and when a change is worth a notification.
+// updating, registered (with the address the server named, when it is one) or failing (with the one
+// failure message and since when), and when a change is worth a notification.
 //
 // Texts are in the core's single-byte character set (Windows-1252 on Windows, read as ISO 8859-1
 // with the ellipsis at 0x85 on Linux): cutting them is cutting whole characters, and each body

@@ -92,7 +92,9 @@ class TMainAppForm : private UpdateCycleHost {
     // are stored, the start-up update has run and the stored switch allows it.
     void RequestUpdateSoon(UpdateCause cause);
     // How long until the interval's next update is due (zero or less: due now); empty before the
-    // start-up update. A body that shows no countdown sleeps this long instead of ticking.
+    // start-up update. A body that shows no countdown sleeps this long instead of ticking. Like
+    // the countdown's tick, it restarts the countdown when it finds the clock set back past the
+    // last attempt.
     std::optional<std::int64_t> MillisecondsToNextUpdate();
     // The body cannot watch the network for changes (`error`: the platform's error number), so
     // updates come on the interval and on Refresh only. The status box says so once, after the
@@ -170,6 +172,7 @@ class TMainAppForm : private UpdateCycleHost {
     void ArmUpdateSoonTimer();
     void ShowNetworkWatchFailure();
     std::int64_t CurrentStamp();
+    std::int64_t TimeToNextUpdate();
     bool AskToDropChanges(unsigned style);
     bool RefuseUnrepresentableField();
     std::string& Text(EditField field) { return fieldTexts_[static_cast<int>(field)]; }

@@ -65,9 +65,7 @@ void TMainAppForm::Timer_UpdateTimeTimer() {
     if (!startupUpdateDone_) {
         return;
     }
-    const std::int64_t timeToGo =
-        clientSettings_.UpdateInterval - (CurrentStamp() - lastUpdateStamp_);
-    const std::int32_t seconds = WholeSecondsToGo(timeToGo);
+    const std::int32_t seconds = WholeSecondsToGo(TimeToNextUpdate());
     // An update that became overdue between two ticks (a suspend, a held-up loop, the clock set
     // forward, a shorter interval accepted) starts at this tick; the label never goes negative.
     view_.SetLabelText(WindowLabel::TimeToUpdate, CountdownText(seconds > 0 ? seconds : 0));
@@ -136,6 +134,19 @@ void TMainAppForm::PublishState(StatusNotice notice) {
 
 std::int64_t TMainAppForm::CurrentStamp() {
     return LocalTimeToFileTime(clock_.Now());
+}
+
+// Every body asks the schedule through here (the countdown's tick, a clock-set message, the
+// services' sleep), so each meets a clock set back. The stamp is a wall-clock time: found later
+// than the clock, it means the clock went back past the last attempt (an NTP correction, a wrong
+// time put right), and counting from it would add the whole jump to the wait. The countdown
+// starts again from now instead, so the next update comes at most one interval after the set.
+std::int64_t TMainAppForm::TimeToNextUpdate() {
+    const std::int64_t now = CurrentStamp();
+    if (now < lastUpdateStamp_) {
+        lastUpdateStamp_ = now;
+    }
+    return clientSettings_.UpdateInterval - (now - lastUpdateStamp_);
 }
 
 }  // namespace lumafort

@@ -81,9 +81,7 @@ std::optional<std::int64_t> TMainAppForm::MillisecondsToNextUpdate() {
     if (!startupUpdateDone_) {
         return std::nullopt;
     }
-    const std::int64_t timeToGo =
-        clientSettings_.UpdateInterval - (CurrentStamp() - lastUpdateStamp_);
-    return timeToGo / kFileTimeUnitsPerMillisecond;
+    return TimeToNextUpdate() / kFileTimeUnitsPerMillisecond;
 }
 
 }  // namespace lumafort

@@ -7,7 +7,6 @@ namespace lumafort {
 
 namespace {
 // WinInet's numbers, which every transport reports.
-constexpr ExchangeResult kErrorTimeout = 12002;
 constexpr ExchangeResult kErrorNameNotResolved = 12007;
 constexpr ExchangeResult kErrorCannotConnect = 12029;
 }  // namespace
@@ -55,8 +54,9 @@ void UpdateTrigger::CycleFinished(bool triggered, const UpdateOutcome& outcome) 
 }
 
 bool IsNetworkAbsent(const UpdateOutcome& outcome) {
+    // A time-out is not among them: the request may have reached a slow server, which an
+    // immediate retry would only load further.
     switch (outcome.result) {
-        case kErrorTimeout:
         case kErrorNameNotResolved:
         case kErrorCannotConnect:
             return true;

@@ -45,7 +45,8 @@ class UpdateTrigger {
 };
 
 // True for the failures that mean the network is not there (yet): the name of the server did not
-// resolve, no connection could be made, or no answer came in time.
+// resolve, or no connection could be made. Nothing was sent then, so the next event may try at
+// once.
 bool IsNetworkAbsent(const UpdateOutcome& outcome);
 
 }  // namespace lumafort

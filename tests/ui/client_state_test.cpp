@@ -170,6 +170,29 @@ TEST(ClientState, CycleOutcomesGiveStateLineAndNotice) {
     }
 }
 
+TEST(ClientState, OnlyAnAddressFromTheReplyIsShown) {
+    struct Case {
+        const char* registered;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"203.0.113.7", "Registered 203.0.113.7 at 12:01 pm"},
+        {"2001:db8::7", "Registered 2001:db8::7 at 12:01 pm"},
+        {"::ffff:203.0.113.7", "Registered ::ffff:203.0.113.7 at 12:01 pm"},
+        {"<a href=\"http://example.net/\">click</a>", "Registered at 12:01 pm"},
+        {"203.0.113.7\x1b]0;title\x07", "Registered at 12:01 pm"},
+        {"203.0.113.7\r\nSTATUS=other", "Registered at 12:01 pm"},
+        {"203.0.113.7 and more", "Registered at 12:01 pm"},
+        {"localhost", "Registered at 12:01 pm"},
+        {"fe80::1%eth0", "Registered at 12:01 pm"},
+    };
+    for (const Case& c : cases) {
+        ClientState state;
+        state.CycleFinished(Acknowledged(c.registered), {2026, 12, 13, 12, 1, 0, 0}, true);
+        EXPECT_EQ(state.Line({}), c.line) << c.registered;
+    }
+}
+
 TEST(ClientState, FailingSinceAnEarlierDayNamesTheDay) {
     ClientState state;
     state.CycleFinished(Failed("x"), {2026, 12, 12, 23, 50, 0, 0}, true);
@@ -270,6 +293,17 @@ TEST_F(StatusOfForm, SinkFollowsTheCyclesAndIsToldOfTwoFailuresInARowAndTheWayBa
                       "|Update failed at 10:03 am (failing since 10:02 am): Error occurred "
                       "while sending challenge: 12029",
                   "back|" + std::string(kTitle) + "|Registered 192.0.2.7 at 10:05 am"}));
+}
+
+TEST_F(StatusOfForm, TheStatusLogKeepsTheServersLineAndTheSinkShowsNoTextOfIt) {
+    form.SetStatusSink(sink);
+    StoreSettings("home.nodara.example", "secret");
+    transport.authBody = "ack\n<b>203.0.113.7</b>\nhome.nodara.example\n";
+    Update();
+    EXPECT_EQ(Messages().back(),
+              "Hostname home.nodara.example has been registered with IP "
+              "address <b>203.0.113.7</b>");
+    EXPECT_EQ(sink.shown.back().line, "Registered at 10:01 am");
 }
 
 TEST_F(StatusOfForm, NoNotificationWhileTheWindowIsShownOrWhenSwitchedOff) {

@@ -1,4 +1,6 @@
 // The start-up update, the countdown and its overdue rule, refresh, and the interval arrows.
+#include <tuple>
+
 #include "support/main_form_fixture.h"
 
 namespace lumafort {
@@ -115,14 +117,58 @@ TEST_F(UpdateSchedule, AnOverdueUpdateStartsAtTheNextTickAndTheLabelNeverGoesNeg
     EXPECT_EQ(transport.Updates(), 1);
 }
 
-TEST_F(UpdateSchedule, SettingTheClockBackDelaysTheNextUpdate) {
+// The clock set back some time after an attempt, with 15 minutes in force. Each body finds it
+// on one of two paths: the countdown's tick (the window programs, a clock-set message) or the
+// question how long to sleep (the services).
+struct ClockSetBack {
+    const char* name;
+    int secondsAfterAttempt;
+    std::int64_t setBackMs;
+    // What follows from the set, on either path.
+    const char* countdown;
+    int secondsToUpdate;
+};
+
+enum class SchedulePath { Tick, Sleep };
+
+class ClockSetBackTest
+    : public MainFormTest,
+      public ::testing::WithParamInterface<std::tuple<ClockSetBack, SchedulePath>> {};
+
+TEST_P(ClockSetBackTest, TheNextUpdateComesAtMostOneIntervalAfterTheSet) {
+    const auto& [set, path] = GetParam();
     Start();
-    Tick(60);
-    clock.Advance(-60 * 60 * 1000);
+    Tick(set.secondsAfterAttempt);
+    clock.Advance(-set.setBackMs);
+    if (path == SchedulePath::Sleep) {
+        EXPECT_EQ(form.MillisecondsToNextUpdate(), set.secondsToUpdate * 1000);
+    }
     form.Timer_UpdateTimeTimer();
-    EXPECT_EQ(Countdown(), "1:14:00 to go");
+    EXPECT_EQ(Countdown(), set.countdown);
+    Tick(set.secondsToUpdate - 1);
     EXPECT_EQ(transport.Updates(), 0);
+    Tick();
+    EXPECT_EQ(transport.Updates(), 1);
 }
+
+constexpr std::int64_t kHourMs = 60 * 60 * 1000;
+INSTANTIATE_TEST_SUITE_P(
+    Sets, ClockSetBackTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // Back past the attempt: the countdown starts again from the set.
+            ClockSetBack{"AnHourPastTheAttempt", 60, kHourMs, "0:15:00 to go", 15 * 60},
+            ClockSetBack{"ADayPastTheAttempt", 5 * 60, 24 * kHourMs, "0:15:00 to go", 15 * 60},
+            ClockSetBack{"JustPastTheAttempt", 60, 61 * 1000, "0:15:00 to go", 15 * 60},
+            // Not as far back as the attempt: the wait grows by the jump, still within one
+            // interval of the set.
+            ClockSetBack{"HalfAMinute", 60, 30 * 1000, "0:14:30 to go", 14 * 60 + 30},
+            ClockSetBack{"ToTheAttemptItself", 60, 60 * 1000, "0:15:00 to go", 15 * 60}),
+        ::testing::Values(SchedulePath::Tick, SchedulePath::Sleep)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == SchedulePath::Tick ? "_Tick" : "_Sleep");
+    });
 
 // The countdown runs on, but the settings in force have no host name then, and a request for no
 // host goes nowhere: the due update sends nothing and restarts the countdown.

@@ -148,6 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
             "ARefreshCoversTheEventsBeforeIt", {{0, NetworkEvent}, {1'000, Refresh}}, 10'000, {}}),
     [](const ::testing::TestParamInfo<Timeline>& info) { return std::string(info.param.name); });
 
+// The first event-driven update fails with `result`; a second event comes 20 s after the first.
+struct FailureCase {
+    const char* name;
+    HttpResult result;
+    std::int64_t secondStartMs;
+};
+
+class UpdateSoonAfterFailure : public UpdateSoon,
+                               public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpdateSoonAfterFailure, OnlyAServerNeverReachedLetsTheNextEventTryAtOnce) {
+    transport.challengeResult = GetParam().result;
+    EXPECT_EQ(Play({{0, NetworkEvent}, {20'000, NetworkEvent}}, 120'000),
+              (std::vector<std::int64_t>{2'000, GetParam().secondStartMs}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, UpdateSoonAfterFailure,
+    ::testing::Values(
+        FailureCase{"NameNotResolved", 12007, 22'000}, FailureCase{"CannotConnect", 12029, 22'000},
+        // A time-out may mean a slow server that did get the request.
+        FailureCase{"TimedOut", 12002, 62'000}, FailureCase{"ConnectionReset", 12031, 62'000},
+        FailureCase{"ServerError", 500, 62'000}, FailureCase{"NotFound", 404, 62'000}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
 TEST_F(UpdateSoon, RunsTheOrdinaryCycleAfterALineNamingTheCause) {
     form.RequestUpdateSoon(UpdateCause::Resume);
     clock.Advance(2'000);

@@ -117,6 +117,12 @@ bool RouteMatters(const std::uint8_t* message, std::size_t size) {
            !IsLocalOnly(route.rtm_family, *destination);
 }
 
+// True for a datagram the kernel sent (netlink port 0). A process allowed to send to other
+// netlink sockets could otherwise make the watch see changes that never happened.
+bool IsFromKernel(const sockaddr_nl& source, socklen_t sourceSize) {
+    return sourceSize >= sizeof source && source.nl_family == AF_NETLINK && source.nl_pid == 0;
+}
+
 }  // namespace
 
 bool NetworkChangeFilter::TakeDatagram(const std::uint8_t* data, std::size_t size,
@@ -240,13 +246,19 @@ bool NetworkWatch::ReadChanges() {
     std::vector<std::uint8_t> buffer(kDatagramBytes);
     bool changed = false;
     for (int reads = 0; reads < kMaxDatagramsPerRead; ++reads) {
-        const ssize_t got = recv(fd_, buffer.data(), buffer.size(), 0);
+        sockaddr_nl source{};
+        socklen_t sourceSize = sizeof source;
+        const ssize_t got = recvfrom(fd_, buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&source), &sourceSize);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
             // ENOBUFS: the kernel dropped messages. Anything else: the socket cannot tell.
             return changed || errno != EAGAIN;
+        }
+        if (!IsFromKernel(source, sourceSize)) {
+            continue;
         }
         changed = filter_.TakeDatagram(buffer.data(), static_cast<std::size_t>(got), port_,
                                        dumpSequence_) ||

@@ -46,7 +46,8 @@ class NetworkWatch {
 
     // Reads what has come, at most a bounded number of datagrams (the rest wakes the loop
     // again). True when a change that matters came, or when the kernel dropped messages because
-    // the socket overran: something may have changed unseen.
+    // the socket overran: something may have changed unseen. Datagrams that do not come from
+    // the kernel are dropped unread.
     bool ReadChanges();
 
   private:

@@ -1,15 +1,24 @@
 // The rtnetlink filter against crafted messages laid out as the kernel sends them: which address
-// and route messages count as a change, and which are noise.
+// and route messages count as a change, and which are noise; and the watch's socket, which takes
+// messages from the kernel only.
 #include "platform/linux/network_watch.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lumafort {
@@ -18,6 +27,8 @@ namespace {
 constexpr std::uint32_t kOwnPort = 4242;
 constexpr std::uint32_t kDumpSequence = 1;
 constexpr int kVethIndex = 3;
+// Far longer than the kernel takes to queue a message on a loaded machine.
+constexpr int kDeliveryTimeoutMs = 10'000;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -240,6 +251,82 @@ TEST(NetworkChangeFilter, CutOrMalformedDatagramsAreReadSafelyAsNothing) {
     badAttribute[NLMSG_HDRLEN + NLMSG_ALIGN(sizeof(ifaddrmsg))] = 0xf0;
     EXPECT_FALSE(
         filter.TakeDatagram(badAttribute.data(), badAttribute.size(), kOwnPort, kDumpSequence));
+}
+
+// Runs `body` on a thread of its own in a new network namespace, where nothing but the test
+// changes addresses. False when this process may not make one (it takes root).
+bool RunInPrivateNetns(const std::function<void()>& body) {
+    bool entered = false;
+    std::thread worker([&] {
+        entered = ::unshare(CLONE_NEWNET) == 0;
+        if (entered) {
+            body();
+        }
+    });
+    worker.join();
+    return entered;
+}
+
+bool WaitReadable(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, kDeliveryTimeoutMs) == 1;
+}
+
+class NetlinkSocket {
+  public:
+    NetlinkSocket() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {}
+    ~NetlinkSocket() { ::close(fd_); }
+    NetlinkSocket(const NetlinkSocket&) = delete;
+    NetlinkSocket& operator=(const NetlinkSocket&) = delete;
+
+    bool SendTo(std::uint32_t port, const Bytes& datagram) const {
+        sockaddr_nl to{};
+        to.nl_family = AF_NETLINK;
+        to.nl_pid = port;
+        return ::sendto(fd_, datagram.data(), datagram.size(), 0,
+                        reinterpret_cast<const sockaddr*>(&to),
+                        sizeof to) == static_cast<ssize_t>(datagram.size());
+    }
+
+  private:
+    int fd_;
+};
+
+std::uint32_t PortOf(int fd) {
+    sockaddr_nl local{};
+    socklen_t size = sizeof local;
+    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size), 0);
+    return local.nl_pid;
+}
+
+TEST(NetworkWatch, TakesChangesFromTheKernelOnlyNotFromAnotherProgram) {
+    const bool ran = RunInPrivateNetns([] {
+        NetworkWatch watch;
+        ASSERT_GE(watch.Fd(), 0) << watch.Problem();
+        // The reply to the watch's own dump.
+        ASSERT_TRUE(WaitReadable(watch.Fd()));
+        EXPECT_FALSE(watch.ReadChanges());
+
+        // A program with the right to send to other netlink sockets tells of a new address.
+        NetlinkSocket other;
+        ASSERT_TRUE(other.SendTo(PortOf(watch.Fd()), AddressMessage(RTM_NEWADDR, kGlobal4)))
+            << std::strerror(errno);
+        ASSERT_TRUE(WaitReadable(watch.Fd()));
+        EXPECT_FALSE(watch.ReadChanges());
+
+        // The kernel telling of the same address, added for real, counts.
+        Bytes request = AddressMessage(RTM_NEWADDR, kGlobal4,
+                                       NLM_F_REQUEST | NLM_F_CREATE | NLM_F_EXCL | NLM_F_ACK);
+        const int loopback = static_cast<int>(::if_nametoindex("lo"));
+        std::memcpy(request.data() + NLMSG_HDRLEN + offsetof(ifaddrmsg, ifa_index), &loopback,
+                    sizeof loopback);
+        ASSERT_TRUE(other.SendTo(0, request)) << std::strerror(errno);
+        ASSERT_TRUE(WaitReadable(watch.Fd()));
+        EXPECT_TRUE(watch.ReadChanges());
+    });
+    if (!ran) {
+        GTEST_SKIP() << "a private network namespace needs root";
+    }
 }
 
 }  // namespace

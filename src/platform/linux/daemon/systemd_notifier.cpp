@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/linux/core_text.h"
+#include "ui/plain_status_text.h"
 
 namespace lumafort {
 
@@ -27,7 +28,8 @@ void SystemdNotifier::Stopping() {
 }
 
 void SystemdNotifier::ShowStatus(const StatusDisplay& display) {
-    Notify("STATUS=" + CoreTextToUtf8(display.line));
+    // A line feed would start another assignment, and the status is shown on terminals.
+    Notify("STATUS=" + CoreTextToUtf8(PlainStatusText(display.line, InsertSequences::Keep)));
 }
 
 }  // namespace lumafort

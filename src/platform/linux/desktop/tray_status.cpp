@@ -34,8 +34,9 @@ void TrayStatus::ShowStatus(const StatusDisplay& display) {
 
 void TrayStatus::ShowNotification(StatusNotice notice, const std::string& title,
                                   const std::string& text) {
+    // Notification servers may read the body as markup, links included; it is plain text.
     notifier_(
-        ToQString(title), ToQString(text),
+        ToQString(title), ToQString(text).toHtmlEscaped(),
         notice == StatusNotice::Failing ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
 }
 

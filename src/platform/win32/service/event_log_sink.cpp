@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ui/plain_status_text.h"
+
 namespace lumafort {
 
 EventLogSink::EventLogSink() : source_(::RegisterEventSourceA(nullptr, kEventSourceName)) {}
@@ -17,7 +19,7 @@ void EventLogSink::Report(EventKind kind, std::string_view text) {
     if (source_ == nullptr) {
         return;
     }
-    const std::wstring wide = WideFromLatin1(text);
+    const std::wstring wide = WideFromLatin1(PlainStatusText(text, InsertSequences::Strip));
     const wchar_t* strings[] = {wide.c_str()};
     const WORD type =
         kind == EventKind::Warning ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE;

@@ -404,6 +404,21 @@ TEST_F(DesktopWindow, TrayMenuHoldsTheItemsWithWeblinksAndHideOnlyWhileShown) {
     EXPECT_TRUE(Window().TrayAction(TrayMenuItem::Hide)->isVisible());
 }
 
+// Notification servers that read markup would show a link a server wrote: the body is escaped.
+TEST_F(DesktopWindow, NotificationBodiesAreTextNotMarkup) {
+    std::vector<std::string> bodies;
+    Window().TrayState().SetNotifier(
+        [&bodies](const QString&, const QString& text, QSystemTrayIcon::MessageIcon) {
+            bodies.push_back(text.toStdString());
+        });
+    Window().TrayState().ShowNotification(
+        StatusNotice::Failing, kApplicationTitle,
+        "Update failed: <a href=\"http://example.net/\">here</a> & <b>more</b>");
+    EXPECT_EQ(bodies, (std::vector<std::string>{
+                          "Update failed: &lt;a href=&quot;http://example.net/&quot;&gt;here&lt;/"
+                          "a&gt; &amp; &lt;b&gt;more&lt;/b&gt;"}));
+}
+
 TEST_F(DesktopWindow, TrayIconShowsTheStateAndAnnouncesTwoFailuresInARowAndTheWayBackOnce) {
     std::vector<std::string> notices;
     Window().TrayState().SetNotifier(
@@ -448,7 +463,8 @@ TEST_F(DesktopWindow, TrayIconShowsTheStateAndAnnouncesTwoFailuresInARowAndTheWa
         form.Action_Refresh();
     }
     EXPECT_TRUE(lookIs(TrayLook::Failing));
-    const std::string declined = "DNS Server has declined authorization.  Time: ";
+    // Without its time: from 10 am a line this long is cut within "Time: " to fit the tip.
+    const std::string declined = "DNS Server has declined authorization.";
     EXPECT_NE(tray.toolTip().toStdString().find(declined), std::string::npos);
     store("correct-horse-battery");
     form.Action_Refresh();
