@@ -83,6 +83,19 @@ TEST(ServiceLoop, WakesForShortTimersAndForTheIntervalsUpdateWithoutTicking) {
     EXPECT_LE(intervalAsked, 3);
 }
 
+// The schedule is in local time and the timer in UTC: no wait may outlast a daylight-saving or
+// time-zone change by more than an hour.
+TEST(ServiceLoop, IntervalTimerWaitsAtMostAnHour) {
+    constexpr std::int64_t kHourMs = 3'600'000;
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {-5'000, 0},        {0, 0},           {1'500, 1'500}, {kHourMs - 1, kHourMs - 1},
+        {kHourMs, kHourMs}, {kHourMs + 1, kHourMs}, {24 * kHourMs, kHourMs},
+    };
+    for (const auto& [toGoMs, waitMs] : cases) {
+        EXPECT_EQ(IntervalTimerWaitMs(toGoMs), waitMs) << toGoMs;
+    }
+}
+
 TEST(ServiceView, SendsStatusMessagesAndBoxesToTheSinkByTheirSeverity) {
     RecordingSink sink;
     ServiceView view(stdout, stderr, nullptr, &sink);

@@ -184,6 +184,12 @@ class ServiceTest(unittest.TestCase):
                 result = wine(ARGS.service_program, "--ports", "1,2", *arguments,
                               stdin_text="x\n")
                 self.assertEqual(result.returncode, EXIT_USAGE, result.stdout)
+        # Every exit status the program can end with is in its help.
+        usage = wine(ARGS.service_program, "--help")
+        self.assertEqual(usage.returncode, 0, usage.stdout)
+        for status in ("0 success", "1 update", "2 no settings", "3 the service", "4 the stored",
+                       "64 command line"):
+            self.assertIn(status, " ".join(usage.stdout.split()))
         shown = wine(ARGS.service_program, "--ports", "1,2", "--show")
         self.assertEqual(shown.returncode, 0, shown.stdout)
         self.assertIn("Hostname: " + HOST, shown.stdout)
