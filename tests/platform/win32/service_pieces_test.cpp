@@ -88,8 +88,13 @@ TEST(ServiceLoop, WakesForShortTimersAndForTheIntervalsUpdateWithoutTicking) {
 TEST(ServiceLoop, IntervalTimerWaitsAtMostAnHour) {
     constexpr std::int64_t kHourMs = 3'600'000;
     const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {-5'000, 0},        {0, 0},           {1'500, 1'500}, {kHourMs - 1, kHourMs - 1},
-        {kHourMs, kHourMs}, {kHourMs + 1, kHourMs}, {24 * kHourMs, kHourMs},
+        {-5'000, 0},
+        {0, 0},
+        {1'500, 1'500},
+        {kHourMs - 1, kHourMs - 1},
+        {kHourMs, kHourMs},
+        {kHourMs + 1, kHourMs},
+        {24 * kHourMs, kHourMs},
     };
     for (const auto& [toGoMs, waitMs] : cases) {
         EXPECT_EQ(IntervalTimerWaitMs(toGoMs), waitMs) << toGoMs;

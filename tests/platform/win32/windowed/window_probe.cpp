@@ -7,7 +7,13 @@
 //   children HANDLE           every child window: class, visible, rectangle in the parent's
 //                             client area, text
 //   focus HANDLE              the class and text of the focused window of the handle's thread
-//   post HANDLE MSG W L       posts a message; send ... sends it and prints the result
+//   post HANDLE MSG W L       posts a message; send ... sends it and prints the result;
+//                             notify ... sends it without waiting (SendNotifyMessage), so that
+//                             it is delivered whenever the window's thread next takes sent
+//                             messages, inside a send of its own included
+//   squat NAME SDDL           creates (and holds, until unsquat or the end) a mutex of that name
+//                             with that security descriptor: 1, or 0 and the error number
+//   owner NAME                the SID of the owner of the mutex NAME, or "error" and the number
 //   char-wide HANDLE N CODE   types the UTF-16 unit CODE (WM_CHAR through PostMessageW, so it
 //                             passes the program's message loop) at the end of the text of the
 //                             Nth (from 0) edit field of the window
@@ -39,6 +45,7 @@
 // the address it was asked to open to FILE.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <commctrl.h>
 #include <sddl.h>
 #include <shellapi.h>
@@ -169,6 +176,66 @@ void Message(bool send, const char* handle, const char* message, const char* wPa
     } else {
         std::printf("%d\n", ::PostMessageA(window, number, w, l) ? 1 : 0);
     }
+}
+
+void Notify(const char* handle, const char* message, const char* wParam, const char* lParam) {
+    const HWND window = ToHandle(handle);
+    const UINT number = static_cast<UINT>(std::strtoul(message, nullptr, 0));
+    const WPARAM w = static_cast<WPARAM>(std::strtoull(wParam, nullptr, 0));
+    const LPARAM l = static_cast<LPARAM>(std::strtoll(lParam, nullptr, 0));
+    std::printf("%d\n", ::SendNotifyMessageA(window, number, w, l) ? 1 : 0);
+}
+
+std::vector<HANDLE> squatted;
+
+void Squat(const std::string& name, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr)) {
+        std::printf("0\t%lu\n", ::GetLastError());
+        return;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const HANDLE mutex = ::CreateMutexA(&attributes, FALSE, name.c_str());
+    const DWORD error = ::GetLastError();
+    ::LocalFree(descriptor);
+    if (mutex == nullptr || error == ERROR_ALREADY_EXISTS) {
+        std::printf("0\t%lu\n", error);
+        if (mutex != nullptr) {
+            ::CloseHandle(mutex);
+        }
+        return;
+    }
+    squatted.push_back(mutex);
+    std::printf("1\n");
+}
+
+void Unsquat() {
+    for (const HANDLE mutex : squatted) {
+        ::CloseHandle(mutex);
+    }
+    squatted.clear();
+}
+
+void PrintOwner(const std::string& name) {
+    const HANDLE mutex = ::OpenMutexA(READ_CONTROL, FALSE, name.c_str());
+    if (mutex == nullptr) {
+        std::printf("error\t%lu\n", ::GetLastError());
+        return;
+    }
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = ::GetSecurityInfo(mutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION,
+                                          &owner, nullptr, nullptr, nullptr, &descriptor);
+    ::CloseHandle(mutex);
+    char* text = nullptr;
+    if (error != ERROR_SUCCESS || !::ConvertSidToStringSidA(owner, &text)) {
+        std::printf("error\t%lu\n", error);
+    } else {
+        std::printf("%s\n", text);
+        ::LocalFree(text);
+    }
+    ::LocalFree(descriptor);
 }
 
 void PostWideChar(const char* handle, const char* index, const char* code) {
@@ -564,6 +631,14 @@ void Run(const std::vector<std::string>& words) {
     } else if ((command == "post" || command == "send") && words.size() == 5) {
         Message(command == "send", words[1].c_str(), words[2].c_str(), words[3].c_str(),
                 words[4].c_str());
+    } else if (command == "notify" && words.size() == 5) {
+        Notify(words[1].c_str(), words[2].c_str(), words[3].c_str(), words[4].c_str());
+    } else if (command == "squat" && words.size() == 3) {
+        Squat(words[1], words[2]);
+    } else if (command == "unsquat") {
+        Unsquat();
+    } else if (command == "owner" && words.size() == 2) {
+        PrintOwner(words[1]);
     } else if (command == "char-wide" && words.size() == 4) {
         PostWideChar(words[1].c_str(), words[2].c_str(), words[3].c_str());
     } else if (command == "shell-restarted" && words.size() == 2) {
