@@ -38,6 +38,11 @@ BOOL WINAPI StopOnConsoleControl(DWORD) {
 }
 
 int RunForeground(DnsdEnvironment& environment, WinInetTransport& transport) {
+    // The service's own mark may be missing (another program took the name first).
+    if (ServiceRunsUnderManager()) {
+        std::fprintf(environment.err, "%s\n", kServiceRunsText);
+        return kExitAlreadyRunning;
+    }
     ServiceBody body(environment, transport, nullptr);
     g_foregroundBody = &body;
     ::SetConsoleCtrlHandler(StopOnConsoleControl, TRUE);
@@ -69,7 +74,7 @@ int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& enviro
         case DnsdMode::Service:
             return RunServiceDispatcher(environment, transport, eventSink);
         case DnsdMode::Once:
-            if (ServiceMarkerPresent()) {
+            if (AnotherClientRuns()) {
                 std::fprintf(environment.err, "%s\n", kServiceRunsText);
                 return kExitAlreadyRunning;
             }
