@@ -95,7 +95,8 @@ int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& enviro
 int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServerAddress& server,
                    EventSink* eventSink) {
     // Libraries loaded from here on come from the system folder only, never from the program's
-    // own folder, where a planted library of a system name could wait.
+    // own folder, where a planted library of a system name could wait. This must come before the
+    // first call into a delay-loaded library (see src/platform/win32/CMakeLists.txt).
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // The messages are written as UTF-8 (see PrintableText).
     ::SetConsoleOutputCP(CP_UTF8);
