@@ -145,6 +145,7 @@ class TMainAppForm : private UpdateCycleHost {
     // password that can be sent.
     bool SettingsStored() const { return settingsStored_; }
     bool UpdateOnNetworkChange() const { return updateOnNetworkChange_; }
+    bool CycleRunning() const { return cycleRunning_; }
     // The last load found a stored password that no adapter of this machine decrypts: no update
     // is sent until new settings are accepted.
     bool PasswordUndecryptable() const { return passwordUndecryptable_; }
@@ -219,6 +220,10 @@ class TMainAppForm : private UpdateCycleHost {
     bool startHidden_ = false;
     bool windowShown_ = false;
     bool startupUpdateDone_ = false;
+    // An update cycle is running. Its tray changes are sends to another process, during which the
+    // window takes sent messages (a clock change, a network report, a tray click): none of them
+    // may start a second cycle inside the first.
+    bool cycleRunning_ = false;
     bool settingsStored_ = false;
     bool updateOnNetworkChange_ = true;
     UpdateTrigger updateTrigger_;

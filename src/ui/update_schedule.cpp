@@ -35,9 +35,26 @@ std::string CountdownText(std::int32_t seconds) {
     return text;
 }
 
+// Marks a cycle as running for as long as it lives, however the cycle ends.
+class RunningCycle {
+  public:
+    explicit RunningCycle(bool& running) : running_(running) { running_ = true; }
+    ~RunningCycle() { running_ = false; }
+    RunningCycle(const RunningCycle&) = delete;
+    RunningCycle& operator=(const RunningCycle&) = delete;
+
+  private:
+    bool& running_;
+};
+
 }  // namespace
 
 void TMainAppForm::Timer_InitialUpdateTimer() {
+    // Its tick can come in a nested loop inside a cycle (a menu opened from the tray meanwhile):
+    // it stays on and runs at a later tick.
+    if (cycleRunning_) {
+        return;
+    }
     view_.SetTimerEnabled(WindowTimer::InitialUpdate, false);
     AddStatusMessage(std::string(kApplicationTitle) + kStartedSuffix);
     ShowNetworkWatchFailure();
@@ -88,6 +105,11 @@ void TMainAppForm::Action_IntervalDown() {
 }
 
 void TMainAppForm::RunUpdateCycleNow(bool triggered) {
+    // Every way into a cycle comes here: one that comes while a cycle runs is covered by it.
+    if (cycleRunning_) {
+        return;
+    }
+    const RunningCycle running(cycleRunning_);
     // The settings in force have no host name only when no load has put any in place (one that
     // failed at start-up): a request for no host is no update, so nothing is sent until
     // settings are loaded or accepted, as when none are stored.
@@ -117,6 +139,10 @@ void TMainAppForm::RunUpdateCycleNow(bool triggered) {
     const StatusNotice notice =
         clientState_.CycleFinished(*lastOutcome_, clock_.Now(), notifications_ && !windowShown_);
     PublishState(notice);
+    // An event that came during the cycle, whose update-soon tick the cycle turned away.
+    if (updateTrigger_.Pending()) {
+        ArmUpdateSoonTimer();
+    }
 }
 
 void TMainAppForm::SetStatusSink(StatusSink& sink) {

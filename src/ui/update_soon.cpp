@@ -36,7 +36,8 @@ void TMainAppForm::RequestUpdateSoon(UpdateCause cause) {
 
 void TMainAppForm::Timer_UpdateSoonTimer() {
     view_.SetTimerEnabled(WindowTimer::UpdateSoon, false);
-    if (!updateTrigger_.Pending()) {
+    // The running cycle arms the timer again when it ends.
+    if (cycleRunning_ || !updateTrigger_.Pending()) {
         return;
     }
     if (!updateOnNetworkChange_ || !settingsStored_) {

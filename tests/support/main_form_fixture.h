@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,17 @@ class ServerTransport : public HttpTransport {
     std::vector<bool> altPorts;
     std::string authBody = "ack\n192.0.2.7\nhome.nodara.example\n";
     HttpResult challengeResult = 0;
+    // Runs while a challenge waits for its answer: what the window may be sent meanwhile.
+    std::function<void()> whileChallengeWaits;
 
     HttpResult HttpGetPage(const std::string& object, std::string& reply,
                            bool useAlternativePort) override {
         objects.push_back(object);
         altPorts.push_back(useAlternativePort);
         if (object.rfind("/challenge.php", 0) == 0) {
+            if (whileChallengeWaits) {
+                whileChallengeWaits();
+            }
             reply = challengeResult == 0 ? "saltsalt\npepper12\n" : "";
             return challengeResult;
         }

@@ -1,5 +1,7 @@
 // The start-up update, the countdown and its overdue rule, refresh, and the interval arrows.
+#include <functional>
 #include <tuple>
+#include <utility>
 
 #include "support/main_form_fixture.h"
 
@@ -86,6 +88,60 @@ TEST_F(UpdateSchedule, RefreshRunsAtOnceAndRestartsTheInterval) {
     EXPECT_EQ(transport.Updates(), 1);
     Tick();
     EXPECT_EQ(transport.Updates(), 2);
+}
+
+// The cycle's tray changes are sends to another process, during which the window takes sent
+// messages: every way into a cycle, arriving then, finds the running cycle.
+TEST_F(UpdateSchedule, NoEntryPointStartsACycleInsideACycle) {
+    StoreSettings("home.nodara.example", "secret");
+    view.trayChoice = TrayMenuItem::Refresh;
+    view.trayChoiceMade = true;
+    const std::pair<const char*, std::function<void()>> entries[] = {
+        {"refresh", [&] { form.Action_Refresh(); }},
+        {"tray menu",
+         [&] {
+             form.HandleMessage(kTrayCallbackMessage, 0,
+                                static_cast<std::intptr_t>(kWmRButtonDown));
+         }},
+        {"tray command", [&] { form.RunCommand(TrayMenuItem::Refresh); }},
+        {"start-up timer", [&] { form.RunTimer(WindowTimer::InitialUpdate); }},
+        {"countdown due",
+         [&] {
+             clock.Advance(form.Settings().UpdateInterval / kFileTimeUnitsPerMillisecond);
+             form.RunTimer(WindowTimer::UpdateTime);
+         }},
+        {"update soon",
+         [&] {
+             form.RequestUpdateSoon(UpdateCause::NetworkChange);
+             clock.Advance(kUpdateSoonSpacingMs);
+             form.RunTimer(WindowTimer::UpdateSoon);
+         }},
+    };
+    for (const auto& [name, enter] : entries) {
+        SCOPED_TRACE(name);
+        transport.objects.clear();
+        const std::size_t linesBefore = Messages().size();
+        bool entered = false;
+        transport.whileChallengeWaits = [&, enter = enter] {
+            if (!entered) {
+                entered = true;
+                enter();
+            }
+        };
+        form.Action_Refresh();
+        transport.whileChallengeWaits = nullptr;
+        ASSERT_TRUE(entered);
+        EXPECT_EQ(transport.objects.size(), 2u);
+        EXPECT_EQ(transport.Updates(), 1);
+        int sentLines = 0;
+        for (std::size_t i = linesBefore; i < Messages().size(); ++i) {
+            sentLines += Messages()[i].rfind("DNS msg sent at: ", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(sentLines, 1);
+        EXPECT_FALSE(form.CycleRunning());
+    }
+    // The network event that came during a cycle still gets its update once the cycle is over.
+    EXPECT_TRUE(view.timers[WindowTimer::UpdateSoon]);
 }
 
 TEST_F(UpdateSchedule, AcceptingAShorterIntervalCountsFromTheLastAttempt) {

@@ -3,9 +3,7 @@
 
 namespace lumafort {
 
-namespace {
-
-FieldText Narrow(const std::wstring& wide) {
+FieldText AnsiText(const std::wstring& wide) {
     FieldText result;
     if (wide.empty()) {
         return result;
@@ -25,13 +23,11 @@ FieldText Narrow(const std::wstring& wide) {
     return result;
 }
 
-}  // namespace
-
 FieldText ReadFieldText(HWND edit) {
     const int length = ::GetWindowTextLengthW(edit);
     std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
     wide.resize(static_cast<std::size_t>(::GetWindowTextW(edit, wide.data(), length + 1)));
-    FieldText result = Narrow(wide);
+    FieldText result = AnsiText(wide);
     // The field held the password in clear text: wipe the copy.
     ::SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
     return result;

@@ -17,6 +17,9 @@ struct FieldText {
 
 FieldText ReadFieldText(HWND edit);
 
+// UTF-16 text in the system's character set, with no look-alike for what it cannot hold.
+FieldText AnsiText(const std::wstring& wide);
+
 // The text, in the system's character set, as UTF-16.
 std::wstring WideText(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/win32/gdi_handles.h"
+#include "platform/win32/tray_text.h"
 #include "ui/main_app_form.h"
 #include "ui/window_layout.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 constexpr DWORD kTrayRecordBytes = NOTIFYICONDATAA_V2_SIZE;
 static_assert(sizeof(void*) != 4 || kTrayRecordBytes == 488);
+// The changes after the first record go through the UTF-16 record: the core's texts are cut by
+// bytes, and on a double-byte code page only a conversion shows them whole (see tray_text.h).
+constexpr DWORD kWideTrayRecordBytes = NOTIFYICONDATAW_V2_SIZE;
 
 constexpr UINT kFirstMenuId = 100;
 // How long a balloon asks to stay; the shell keeps it within its own bounds.
@@ -32,6 +36,25 @@ NOTIFYICONDATAA IconRecord(HWND window, HICON icon, UINT flags) {
     return record;
 }
 
+NOTIFYICONDATAW WideIconRecord(HWND window, HICON icon, UINT flags) {
+    NOTIFYICONDATAW record{};
+    record.cbSize = kWideTrayRecordBytes;
+    record.hWnd = window;
+    record.uID = 0;
+    record.uFlags = flags;
+    record.uCallbackMessage = kTrayCallbackMessage;
+    record.hIcon = icon;
+    return record;
+}
+
+// Copies `text` into a record's field of `Size` UTF-16 units, with its terminating zero.
+template <std::size_t Size>
+void CopyWide(wchar_t (&field)[Size], const std::string& text) {
+    const std::wstring wide = TrayWideText(text, Size - 1);
+    wide.copy(field, Size - 1);
+    field[wide.size() < Size ? wide.size() : Size - 1] = L'\0';
+}
+
 }  // namespace
 
 void TrayIcon::Add() const {
@@ -41,24 +64,24 @@ void TrayIcon::Add() const {
 }
 
 void TrayIcon::Add(HICON icon, const std::string& tip) const {
-    NOTIFYICONDATAA record = IconRecord(window_, icon, NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    std::strncpy(record.szTip, tip.c_str(), sizeof record.szTip - 1);
-    ::Shell_NotifyIconA(NIM_ADD, &record);
+    NOTIFYICONDATAW record = WideIconRecord(window_, icon, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    CopyWide(record.szTip, tip);
+    ::Shell_NotifyIconW(NIM_ADD, &record);
 }
 
 void TrayIcon::Modify(HICON icon, const std::string& tip) const {
-    NOTIFYICONDATAA record = IconRecord(window_, icon, NIF_ICON | NIF_TIP);
-    std::strncpy(record.szTip, tip.c_str(), sizeof record.szTip - 1);
-    ::Shell_NotifyIconA(NIM_MODIFY, &record);
+    NOTIFYICONDATAW record = WideIconRecord(window_, icon, NIF_ICON | NIF_TIP);
+    CopyWide(record.szTip, tip);
+    ::Shell_NotifyIconW(NIM_MODIFY, &record);
 }
 
 void TrayIcon::ShowBalloon(const std::string& title, const std::string& text, bool warning) const {
-    NOTIFYICONDATAA record = IconRecord(window_, icon_, NIF_INFO);
-    std::strncpy(record.szInfoTitle, title.c_str(), sizeof record.szInfoTitle - 1);
-    std::strncpy(record.szInfo, text.c_str(), sizeof record.szInfo - 1);
+    NOTIFYICONDATAW record = WideIconRecord(window_, icon_, NIF_INFO);
+    CopyWide(record.szInfoTitle, title);
+    CopyWide(record.szInfo, text);
     record.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
     record.uTimeout = kBalloonTimeoutMs;
-    ::Shell_NotifyIconA(NIM_MODIFY, &record);
+    ::Shell_NotifyIconW(NIM_MODIFY, &record);
 }
 
 void TrayIcon::Delete() const {

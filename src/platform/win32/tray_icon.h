@@ -18,10 +18,10 @@ class TrayIcon {
     TrayIcon(HWND window, HICON icon) : window_(window), icon_(icon) {}
 
     void Add() const;
-    // Adds the icon with another look and tip (cut to the record's 127 characters).
+    // Adds the icon with another look and tip (in UTF-16, cut to the record's 127 units).
     void Add(HICON icon, const std::string& tip) const;
     void Delete() const;
-    // Changes the icon and the tip (cut to the record's 127 characters) of the added icon.
+    // Changes the icon and the tip (in UTF-16, cut to the record's 127 units) of the added icon.
     void Modify(HICON icon, const std::string& tip) const;
     // Shows a balloon from the icon: `warning` picks the warning symbol over the information one.
     void ShowBalloon(const std::string& title, const std::string& text, bool warning) const;

@@ -102,7 +102,7 @@ void Win32StartupPlatform::ShowErrorBox(const std::string& text, const char* cap
 
 int RunLumafortDns(HINSTANCE instance, const UpdateServerAddress& server) {
     // The service updates the same host name from the same settings; two clients must not.
-    if (ServiceMarkerPresent()) {
+    if (AnotherClientRuns()) {
         ::MessageBoxA(nullptr, kWindowsServiceRunningText, kApplicationTitle, MB_ICONINFORMATION);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32/service/event_sink.h"
+#include "platform/win32/service/password_line.h"
 #include "platform/win32/service/service_loop.h"
 #include "platform/win32/service/service_view.h"
 #include "platform/win32/wininet_transport.h"
@@ -81,6 +82,67 @@ TEST(ServiceLoop, WakesForShortTimersAndForTheIntervalsUpdateWithoutTicking) {
     EXPECT_EQ(fired[1], WindowTimer::UpdateSoon);
     // Once per wake-up, not once a second.
     EXPECT_LE(intervalAsked, 3);
+}
+
+// The schedule is in local time and the timer in UTC: no wait may outlast a daylight-saving or
+// time-zone change by more than an hour.
+TEST(ServiceLoop, IntervalTimerWaitsAtMostAnHour) {
+    constexpr std::int64_t kHourMs = 3'600'000;
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {-5'000, 0},
+        {0, 0},
+        {1'500, 1'500},
+        {kHourMs - 1, kHourMs - 1},
+        {kHourMs, kHourMs},
+        {kHourMs + 1, kHourMs},
+        {24 * kHourMs, kHourMs},
+    };
+    for (const auto& [toGoMs, waitMs] : cases) {
+        EXPECT_EQ(IntervalTimerWaitMs(toGoMs), waitMs) << toGoMs;
+    }
+}
+
+// A password typed at a console is stored as the window stores its field: in the system's
+// character set (Windows-1252 in the test prefix), never as a look-alike, and under the byte rule
+// of every password line.
+TEST(ConsolePassword, TypedLineIsStoredInTheSystemsCharacterSet) {
+    if (::GetACP() != 1252) {
+        GTEST_SKIP() << "the table is for Windows-1252";
+    }
+    struct Case {
+        std::wstring typed;
+        bool stored;
+        std::string password;
+    };
+    const Case cases[] = {
+        {L"secret\r\n", true, "secret"},
+        {L"caf\u00e9 cr\u00e8me\r\n", true, "caf\xe9 cr\xe8me"},
+        {L"\u20ac5 \u2026\r\n", true,
+         "\x80"
+         "5 \x85"},
+        {L"no line end", true, "no line end"},
+        {L"\r\n", true, ""},
+        // Best fit would store "A" and "a"; the window refuses both too.
+        {L"\u0100bc\r\n", false, ""},
+        {L"x\u0103\r\n", false, ""},
+        {L"\u3042\r\n", false, ""},
+        {std::wstring(L"a\0b\r\n", 5), false, ""},
+        {std::wstring(kMaxPasswordBytes, L'x') + L"\r\n", true,
+         std::string(kMaxPasswordBytes, 'x')},
+        {std::wstring(kMaxPasswordBytes + 1, L'x') + L"\r\n", false, ""},
+    };
+    for (const Case& test : cases) {
+        std::string password = "left over";
+        std::string problem;
+        EXPECT_EQ(PasswordFromConsoleLine(test.typed, password, problem), test.stored)
+            << test.password;
+        EXPECT_EQ(password, test.password);
+        EXPECT_EQ(problem.empty(), test.stored) << problem;
+    }
+    std::string password;
+    std::string problem;
+    PasswordFromConsoleLine(L"\u3042\r\n", password, problem);
+    EXPECT_NE(problem.find("code page 1252"), std::string::npos) << problem;
 }
 
 TEST(ServiceView, SendsStatusMessagesAndBoxesToTheSinkByTheirSeverity) {

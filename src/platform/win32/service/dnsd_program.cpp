@@ -38,6 +38,11 @@ BOOL WINAPI StopOnConsoleControl(DWORD) {
 }
 
 int RunForeground(DnsdEnvironment& environment, WinInetTransport& transport) {
+    // The service's own mark may be missing (another program took the name first).
+    if (ServiceRunsUnderManager()) {
+        std::fprintf(environment.err, "%s\n", kServiceRunsText);
+        return kExitAlreadyRunning;
+    }
     ServiceBody body(environment, transport, nullptr);
     g_foregroundBody = &body;
     ::SetConsoleCtrlHandler(StopOnConsoleControl, TRUE);
@@ -69,7 +74,7 @@ int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& enviro
         case DnsdMode::Service:
             return RunServiceDispatcher(environment, transport, eventSink);
         case DnsdMode::Once:
-            if (ServiceMarkerPresent()) {
+            if (AnotherClientRuns()) {
                 std::fprintf(environment.err, "%s\n", kServiceRunsText);
                 return kExitAlreadyRunning;
             }
@@ -90,7 +95,8 @@ int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& enviro
 int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServerAddress& server,
                    EventSink* eventSink) {
     // Libraries loaded from here on come from the system folder only, never from the program's
-    // own folder, where a planted library of a system name could wait.
+    // own folder, where a planted library of a system name could wait. This must come before the
+    // first call into a delay-loaded library (see src/platform/win32/CMakeLists.txt).
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // The messages are written as UTF-8 (see PrintableText).
     ::SetConsoleOutputCP(CP_UTF8);
@@ -144,7 +150,9 @@ std::string WindowsDnsdUsageText() {
            "The service's messages go to the event log.\n"
            "\n"
            "Exit status: 0 success; 1 update or settings failed; 2 no settings stored;\n"
-           "3 the service already runs; 64 command line not understood.\n";
+           "3 the service already runs; 4 the stored password cannot be decrypted on this\n"
+           "machine (its network adapters changed: store it again with --configure);\n"
+           "64 command line not understood.\n";
 }
 
 }  // namespace lumafort

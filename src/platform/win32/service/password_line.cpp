@@ -1,11 +1,16 @@
 // The password line, byte by byte from the standard input handle, so that nothing after the line
-// is consumed; a console's echo is off while it is typed.
+// is consumed; a console's echo is off while it is typed. A console hands its bytes over in its own
+// (OEM) code page, not in the system's character set that the window stores: it is read in UTF-16
+// and converted as the window converts its fields.
 #include "platform/win32/service/password_line.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
+#include "platform/win32/field_text.h"
 #include "settings/guarded_storage.h"
 
 namespace lumafort {
@@ -66,7 +71,76 @@ void Wipe(std::string& text) {
     text.clear();
 }
 
+void Wipe(std::wstring& text) {
+    WipeSecret(text.data(), text.size() * sizeof(wchar_t));
+    text.clear();
+}
+
+// UTF-16 units read from the console per call.
+constexpr DWORD kConsoleChunkUnits = 256;
+// A line longer than this in UTF-16 units is too long in any character set: the rest of it is
+// read and dropped, and the byte rule refuses the line.
+constexpr std::size_t kMaxConsoleUnits = kMaxPasswordBytes + 2;
+
+bool ReadConsoleLine(HANDLE input, std::wstring& line, std::string& problem) {
+    wchar_t chunk[kConsoleChunkUnits];
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadConsoleW(input, chunk, kConsoleChunkUnits, &count, nullptr)) {
+            problem = "cannot read the password (error " + std::to_string(::GetLastError()) + ")";
+            WipeSecret(chunk, sizeof chunk);
+            return false;
+        }
+        const std::wstring_view read(chunk, count);
+        const bool ended = count == 0 || read.find(L'\n') != std::wstring_view::npos;
+        const std::size_t room =
+            line.size() <= kMaxConsoleUnits ? kMaxConsoleUnits + 1 - line.size() : 0;
+        line.append(read.substr(0, std::min<std::size_t>(read.size(), room)));
+        WipeSecret(chunk, sizeof chunk);
+        if (ended) {
+            return true;
+        }
+    }
+}
+
+bool ReadConsolePassword(HANDLE input, std::string& password, std::string& problem) {
+    std::wstring line;
+    line.reserve(kMaxConsoleUnits + 1);
+    const bool read =
+        ReadConsoleLine(input, line, problem) && PasswordFromConsoleLine(line, password, problem);
+    Wipe(line);
+    return read;
+}
+
 }  // namespace
+
+bool PasswordFromConsoleLine(const std::wstring& line, std::string& password,
+                             std::string& problem) {
+    Wipe(password);
+    const std::size_t end = line.find(L'\n');
+    std::wstring text = line.substr(0, end);
+    if (!text.empty() && text.back() == L'\r') {
+        text.pop_back();
+    }
+    FieldText ansi = AnsiText(text);
+    Wipe(text);
+    if (!ansi.representable) {
+        Wipe(ansi.text);
+        problem = "the password holds a character that the system's character set (code page " +
+                  std::to_string(::GetACP()) +
+                  ") cannot hold; the window could not store it either";
+        return false;
+    }
+    for (const char byte : ansi.text) {
+        if (TakePasswordByte(byte, password, problem) == PasswordByte::Refused) {
+            Wipe(ansi.text);
+            Wipe(password);
+            return false;
+        }
+    }
+    Wipe(ansi.text);
+    return true;
+}
 
 bool ReadPasswordLine(std::string& password, std::string& problem) {
     Wipe(password);
@@ -79,7 +153,8 @@ bool ReadPasswordLine(std::string& password, std::string& problem) {
             std::fputs(kPrompt, stderr);
             std::fflush(stderr);
         }
-        read = ReadLine(input, password, problem);
+        read = echoOff.Active() ? ReadConsolePassword(input, password, problem)
+                                : ReadLine(input, password, problem);
         if (echoOff.Active()) {
             std::fputc('\n', stderr);
         }

@@ -19,6 +19,9 @@ namespace {
 const std::vector<std::string> kStartHiddenParameters = {"/h"};
 constexpr const char* kAlreadyRunningText =
     "lumafort-dnsd: the service already runs on this machine; one client updates the host name";
+constexpr const char* kMarkerTakenText =
+    "lumafort-dnsd: another program holds the name Global\\LumafortDns_Service; it is not the "
+    "service's, and is left alone";
 
 void RunRequest(TMainAppForm& form, ServiceRequest request) {
     switch (request) {
@@ -57,8 +60,13 @@ int ServiceBody::Run(const std::function<void()>& started) {
     UniqueHandle marker;
     switch (CreateServiceMarker(marker)) {
         case ServiceMarkerState::AlreadyExists:
-            Tell(EventKind::Warning, kAlreadyRunningText);
-            return kExitAlreadyRunning;
+            if (TrustedServiceMarkerPresent()) {
+                Tell(EventKind::Warning, kAlreadyRunningText);
+                return kExitAlreadyRunning;
+            }
+            // Any user may take the name first; the service runs all the same.
+            Tell(EventKind::Warning, kMarkerTakenText);
+            break;
         case ServiceMarkerState::Failed:
             Tell(EventKind::Warning, "lumafort-dnsd: cannot create the service's mark (error " +
                                          std::to_string(::GetLastError()) + ")");

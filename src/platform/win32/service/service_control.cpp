@@ -55,6 +55,20 @@ void SetBody(ServiceContext& context, ServiceBody* body) {
     context.body = body;
 }
 
+// Publishes the body to the handler for exactly the body's life, however Run ends.
+class PublishedBody {
+  public:
+    PublishedBody(ServiceContext& context, ServiceBody& body) : context_(context) {
+        SetBody(context_, &body);
+    }
+    ~PublishedBody() { SetBody(context_, nullptr); }
+    PublishedBody(const PublishedBody&) = delete;
+    PublishedBody& operator=(const PublishedBody&) = delete;
+
+  private:
+    ServiceContext& context_;
+};
+
 template <typename Use>
 void WithBody(ServiceContext& context, Use&& use) {
     const std::lock_guard<std::mutex> lock(context.bodyMutex);
@@ -75,15 +89,16 @@ DWORD WINAPI EnforceStopDeadline(void* contextPointer) {
     return 0;
 }
 
+// The deadline runs from the moment the stop came: asking the body to stop takes the body's lock
+// and closes WinInet handles, and neither may hold the deadline back.
 void StopNow(ServiceContext& context) {
     context.status->Report(SERVICE_STOP_PENDING, kStopWaitHintMs);
-    WithBody(context, [](ServiceBody& body) { body.RequestStop(); });
-    if (context.stopRequested.exchange(true)) {
-        return;
-    }
+    const bool firstStop = !context.stopRequested.exchange(true);
     const UniqueHandle deadline(
-        ::CreateThread(nullptr, 0, EnforceStopDeadline, &context, 0, nullptr));
-    if (!deadline) {
+        firstStop ? ::CreateThread(nullptr, 0, EnforceStopDeadline, &context, 0, nullptr)
+                  : nullptr);
+    WithBody(context, [](ServiceBody& body) { body.RequestStop(); });
+    if (firstStop && !deadline) {
         EnforceStopDeadline(&context);
     }
 }
@@ -118,12 +133,9 @@ int RunBody(ServiceContext& context, EventSink& sink) {
     try {
         ServiceBody body(*context.environment, *context.transport, &sink);
         context.status->Report(SERVICE_START_PENDING, kStartWaitHintMs);
-        SetBody(context, &body);
-        const int exitCode = body.Run([&context] { context.status->Report(SERVICE_RUNNING); });
-        SetBody(context, nullptr);
-        return exitCode;
+        const PublishedBody published(context, body);
+        return body.Run([&context] { context.status->Report(SERVICE_RUNNING); });
     } catch (const std::exception& error) {
-        SetBody(context, nullptr);
         sink.Report(EventKind::Warning,
                     std::string("lumafort-dnsd: ") + ErrorBoxText(error.what()));
         return kExitFailure;

@@ -4,11 +4,10 @@
 
 #include "app/dnsd_environment.h"
 #include "platform/win32/service/event_sink.h"
+#include "platform/win32/service_marker.h"
 #include "platform/win32/wininet_transport.h"
 
 namespace lumafort {
-
-inline constexpr const char* kServiceName = "LumafortDns";
 
 // Connects to the service control manager and runs the service until it stops. Returns the
 // exit code; kExitUsage, with a hint on `environment.err`, when the program was not started by

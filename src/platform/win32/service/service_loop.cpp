@@ -1,8 +1,13 @@
 // The service's event loop: one auto-reset event per request kind, a waitable timer at the
 // interval's next update (absolute, so it follows the wall clock), and the short window timers
 // kept as due times on the tick count.
+//
+// The schedule is in local time and the timer in UTC: a daylight-saving or time-zone change moves
+// the one against the other. The timer is therefore never set more than an hour ahead; at each
+// wake the model looks at the local clock again, so an update is at most an hour late.
 #include "platform/win32/service/service_loop.h"
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
@@ -29,6 +34,10 @@ bool Signalled(const UniqueHandle& event) {
 }
 
 }  // namespace
+
+std::int64_t IntervalTimerWaitMs(std::int64_t toGoMs) {
+    return std::clamp<std::int64_t>(toGoMs, 0, kLongestIntervalWaitMs);
+}
 
 ServiceLoop::ServiceLoop() {
     for (UniqueHandle& request : requests_) {
@@ -98,7 +107,7 @@ void ServiceLoop::ArmIntervalTimer(const Handlers& handlers) {
         (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     // A positive due time is absolute, in UTC: the timer fires when the system clock reaches it.
     LARGE_INTEGER due{};
-    due.QuadPart = nowUnits + (*toGoMs > 0 ? *toGoMs * kFileTimeUnitsPerMs : 0);
+    due.QuadPart = nowUnits + IntervalTimerWaitMs(*toGoMs) * kFileTimeUnitsPerMs;
     ::SetWaitableTimer(intervalTimer_.get(), &due, 0, nullptr, nullptr, FALSE);
 }
 

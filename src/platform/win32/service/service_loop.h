@@ -18,6 +18,13 @@ namespace lumafort {
 enum class ServiceRequest { Stop, Reload, Resume, NetworkChange };
 inline constexpr std::size_t kServiceRequestCount = 4;
 
+// The interval timer is never set further ahead than this: the schedule is in local time, the
+// timer in UTC, and a daylight-saving or time-zone change between them is seen at the next wake.
+inline constexpr std::int64_t kLongestIntervalWaitMs = 60 * 60 * 1000;
+
+// How long the interval timer waits for an update `toGoMs` away (zero or less: due now).
+std::int64_t IntervalTimerWaitMs(std::int64_t toGoMs);
+
 class ServiceLoop : public ConsoleViewLoop {
   public:
     struct Handlers {

@@ -43,6 +43,9 @@ SERVICE_CONTROL_PARAMCHANGE = 6
 SETTINGS_LOADED = "Settings successfully loaded from registry."
 WM_COMMAND = 0x111
 IDOK = 1
+MARKER = "Global\\LumafortDns_Service"
+# What a squatter would give: everyone everything.
+SQUATTER_SECURITY = "D:(A;;GA;;;WD)"
 
 
 def wine(*words, stdin_text=None, check=False):
@@ -184,6 +187,12 @@ class ServiceTest(unittest.TestCase):
                 result = wine(ARGS.service_program, "--ports", "1,2", *arguments,
                               stdin_text="x\n")
                 self.assertEqual(result.returncode, EXIT_USAGE, result.stdout)
+        # Every exit status the program can end with is in its help.
+        usage = wine(ARGS.service_program, "--ports", "1,2", "--help")
+        self.assertEqual(usage.returncode, 0, usage.stdout)
+        for status in ("0 success", "1 update", "2 no settings", "3 the service", "4 the stored",
+                       "64 command line"):
+            self.assertIn(status, " ".join(usage.stdout.split()))
         shown = wine(ARGS.service_program, "--ports", "1,2", "--show")
         self.assertEqual(shown.returncode, 0, shown.stdout)
         self.assertIn("Hostname: " + HOST, shown.stdout)
@@ -283,6 +292,58 @@ class ServiceTest(unittest.TestCase):
             self.assertLess(seconds, STOP_LIMIT_S)
         finally:
             stuck.close()
+
+
+class SquattedMarkerTest(unittest.TestCase):
+    """Any user may create the service's mark first. The name alone must not make the clients
+    refuse, nor keep the service from starting: the service control manager says whether the
+    service runs. wine gives every object of the session the same owner, so the squatter here
+    owns its object as the service would; the rule that counts an owner is the system's, a
+    service account's or the administrators'."""
+
+    def setUp(self):
+        remove_service()
+        self.probe = ProbeProcess(ARGS.wine_run, ARGS.probe)
+        self.addCleanup(self.probe.close)
+        self.assertEqual(self.probe.ask("squat", MARKER, SQUATTER_SECURITY), [["1"]])
+
+    def tearDown(self):
+        remove_service()
+
+    def test_squatter_changes_nothing(self):
+        log_before = len(server_log())
+        once = wine(ARGS.service_program, "--ports", "%d,%d" % tuple(server_ports()), "--once")
+        self.assertEqual(once.returncode, 0, once.stdout)
+        self.assertIn("GET /auth.php?u=%s&p=$1$" % HOST, server_log()[log_before:])
+
+        window = windowed_program_starts()
+        self.assertTrue(window, "the window program refused beside the squatter")
+
+        events_before = len(events())
+        create_service(server_ports())
+        self.assertEqual(wine("sc", "start", SERVICE).returncode, 0)
+        wait_until(lambda: acknowledged_after(events_before), "the acknowledgement",
+                   state=lambda: repr((service_state(), events()[events_before:])))
+        self.assertEqual(service_state(), RUNNING)
+        # The running service is found through the manager, with its mark taken.
+        once = wine(ARGS.service_program, "--ports", "1,2", "--once")
+        self.assertEqual(once.returncode, EXIT_ALREADY_RUNNING, once.stdout)
+
+
+def windowed_program_starts():
+    """Starts the window program's loopback copy: True once its main window is there, False when
+    it ends first; it is ended either way."""
+    windowed.ARGS = argparse.Namespace(program=ARGS.window_program, probe=ARGS.probe,
+                                       wine_run=ARGS.wine_run, server_dir=ARGS.server_dir)
+    program = windowed.Program("/h", ports=[1, 2])
+    probe = ProbeProcess(ARGS.wine_run, ARGS.probe)
+    try:
+        wait_until(lambda: probe.ask("top", "TMainAppForm") or not program.running(),
+                   "the main window or the program's end")
+        return bool(probe.ask("top", "TMainAppForm"))
+    finally:
+        program.stop()
+        probe.close()
 
 
 def store_settings_through_the_window():

@@ -7,7 +7,19 @@
 //   children HANDLE           every child window: class, visible, rectangle in the parent's
 //                             client area, text
 //   focus HANDLE              the class and text of the focused window of the handle's thread
-//   post HANDLE MSG W L       posts a message; send ... sends it and prints the result
+//   post HANDLE MSG W L       posts a message; send ... sends it and prints the result;
+//                             notify ... sends it without waiting (SendNotifyMessage), so that
+//                             it is delivered whenever the window's thread next takes sent
+//                             messages, inside a send of its own included
+//   squat NAME SDDL           creates (and holds, until unsquat or the end) a mutex of that name
+//                             with that security descriptor: 1, or 0 and the error number
+//   owner NAME                the SID of the owner of the mutex NAME, or "error" and the number
+//   fake-tray HANDLE MESSAGES a notification area of the probe's own, above the shell's, that
+//                             answers the next icon change of window HANDLE by sending it the
+//                             MESSAGES (MSG,W,L;MSG,W,L...) first, each waited for, as a shell
+//                             may send its own messages while the program waits for its answer
+//   fake-tray-state           icon changes seen, and messages delivered inside one
+//   fake-tray-end             gives the notification area back to the shell
 //   char-wide HANDLE N CODE   types the UTF-16 unit CODE (WM_CHAR through PostMessageW, so it
 //                             passes the program's message loop) at the end of the text of the
 //                             Nth (from 0) edit field of the window
@@ -39,10 +51,13 @@
 // the address it was asked to open to FILE.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <commctrl.h>
 #include <sddl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +183,152 @@ void Message(bool send, const char* handle, const char* message, const char* wPa
         std::printf("%d\t%llu\n", done != 0 ? 1 : 0, static_cast<unsigned long long>(result));
     } else {
         std::printf("%d\n", ::PostMessageA(window, number, w, l) ? 1 : 0);
+    }
+}
+
+void Notify(const char* handle, const char* message, const char* wParam, const char* lParam) {
+    const HWND window = ToHandle(handle);
+    const UINT number = static_cast<UINT>(std::strtoul(message, nullptr, 0));
+    const WPARAM w = static_cast<WPARAM>(std::strtoull(wParam, nullptr, 0));
+    const LPARAM l = static_cast<LPARAM>(std::strtoll(lParam, nullptr, 0));
+    std::printf("%d\n", ::SendNotifyMessageA(window, number, w, l) ? 1 : 0);
+}
+
+std::vector<HANDLE> squatted;
+
+void Squat(const std::string& name, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr)) {
+        std::printf("0\t%lu\n", ::GetLastError());
+        return;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const HANDLE mutex = ::CreateMutexA(&attributes, FALSE, name.c_str());
+    const DWORD error = ::GetLastError();
+    ::LocalFree(descriptor);
+    if (mutex == nullptr || error == ERROR_ALREADY_EXISTS) {
+        std::printf("0\t%lu\n", error);
+        if (mutex != nullptr) {
+            ::CloseHandle(mutex);
+        }
+        return;
+    }
+    squatted.push_back(mutex);
+    std::printf("1\n");
+}
+
+void Unsquat() {
+    for (const HANDLE mutex : squatted) {
+        ::CloseHandle(mutex);
+    }
+    squatted.clear();
+}
+
+void PrintOwner(const std::string& name) {
+    const HANDLE mutex = ::OpenMutexA(READ_CONTROL, FALSE, name.c_str());
+    if (mutex == nullptr) {
+        std::printf("error\t%lu\n", ::GetLastError());
+        return;
+    }
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = ::GetSecurityInfo(mutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION,
+                                          &owner, nullptr, nullptr, nullptr, &descriptor);
+    ::CloseHandle(mutex);
+    char* text = nullptr;
+    if (error != ERROR_SUCCESS || !::ConvertSidToStringSidA(owner, &text)) {
+        std::printf("error\t%lu\n", error);
+    } else {
+        std::printf("%s\n", text);
+        ::LocalFree(text);
+    }
+    ::LocalFree(descriptor);
+}
+
+struct FakeTray {
+    HANDLE thread = nullptr;
+    HANDLE ready = nullptr;
+    HWND window = nullptr;
+    HWND program = nullptr;
+    std::vector<std::array<unsigned long long, 3>> messages;
+    bool armed = false;
+    LONG changes = 0;
+    LONG delivered = 0;
+};
+
+FakeTray fakeTray;
+
+LRESULT CALLBACK FakeTrayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        ::InterlockedIncrement(&fakeTray.changes);
+        if (fakeTray.armed && reinterpret_cast<HWND>(wParam) == fakeTray.program) {
+            fakeTray.armed = false;
+            for (const auto& [number, w, l] : fakeTray.messages) {
+                DWORD_PTR result = 0;
+                if (::SendMessageTimeoutA(fakeTray.program, static_cast<UINT>(number),
+                                          static_cast<WPARAM>(w), static_cast<LPARAM>(l),
+                                          SMTO_NORMAL, kSendTimeoutMs, &result) != 0) {
+                    ::InterlockedIncrement(&fakeTray.delivered);
+                }
+            }
+        }
+        return TRUE;
+    }
+    if (message == WM_DESTROY) {
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+DWORD WINAPI RunFakeTray(void*) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = FakeTrayProcedure;
+    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "Shell_TrayWnd";
+    ::RegisterClassA(&windowClass);
+    fakeTray.window =
+        ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 0,
+                          0, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ::SetEvent(fakeTray.ready);
+    MSG message{};
+    while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+        ::DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+void StartFakeTray(const char* handle, const std::string& messages) {
+    if (fakeTray.thread == nullptr) {
+        fakeTray.ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        fakeTray.thread = ::CreateThread(nullptr, 0, RunFakeTray, nullptr, 0, nullptr);
+        ::WaitForSingleObject(fakeTray.ready, INFINITE);
+    }
+    fakeTray.messages.clear();
+    std::size_t start = 0;
+    while (start < messages.size()) {
+        const std::size_t end = std::min(messages.find(';', start), messages.size());
+        std::array<unsigned long long, 3> entry{};
+        std::sscanf(messages.substr(start, end - start).c_str(), "%lli,%lli,%lli", &entry[0],
+                    &entry[1], &entry[2]);
+        fakeTray.messages.push_back(entry);
+        start = end + 1;
+    }
+    fakeTray.program = ToHandle(handle);
+    fakeTray.changes = 0;
+    fakeTray.delivered = 0;
+    fakeTray.armed = true;
+    std::printf("%d\n", fakeTray.window != nullptr ? 1 : 0);
+}
+
+void EndFakeTray() {
+    if (fakeTray.thread != nullptr) {
+        ::PostMessageA(fakeTray.window, WM_CLOSE, 0, 0);
+        ::WaitForSingleObject(fakeTray.thread, INFINITE);
+        ::CloseHandle(fakeTray.thread);
+        ::CloseHandle(fakeTray.ready);
+        fakeTray = FakeTray{};
     }
 }
 
@@ -564,6 +725,20 @@ void Run(const std::vector<std::string>& words) {
     } else if ((command == "post" || command == "send") && words.size() == 5) {
         Message(command == "send", words[1].c_str(), words[2].c_str(), words[3].c_str(),
                 words[4].c_str());
+    } else if (command == "notify" && words.size() == 5) {
+        Notify(words[1].c_str(), words[2].c_str(), words[3].c_str(), words[4].c_str());
+    } else if (command == "squat" && words.size() == 3) {
+        Squat(words[1], words[2]);
+    } else if (command == "unsquat") {
+        Unsquat();
+    } else if (command == "fake-tray" && words.size() == 3) {
+        StartFakeTray(words[1].c_str(), words[2]);
+    } else if (command == "fake-tray-state") {
+        std::printf("%ld\t%ld\n", fakeTray.changes, fakeTray.delivered);
+    } else if (command == "fake-tray-end") {
+        EndFakeTray();
+    } else if (command == "owner" && words.size() == 2) {
+        PrintOwner(words[1]);
     } else if (command == "char-wide" && words.size() == 4) {
         PostWideChar(words[1].c_str(), words[2].c_str(), words[3].c_str());
     } else if (command == "shell-restarted" && words.size() == 2) {

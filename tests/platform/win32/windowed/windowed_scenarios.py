@@ -61,6 +61,9 @@ WM_KEYDOWN = 0x100
 WM_CHAR = 0x102
 VK_ESCAPE = 0x1B
 WM_TIMECHANGE = 0x1E
+WM_TIMER = 0x113
+WM_LBUTTONDOWN = 0x201
+WM_LBUTTONUP = 0x202
 WM_POWERBROADCAST = 0x218
 PBT_APMSUSPEND = 0x4
 PBT_APMRESUMEAUTOMATIC = 0x12
@@ -713,6 +716,71 @@ class NetworkEvents(Scenario):
                    "the registration line", lambda: "logged %r" % self.logged_messages())
 
 
+class NestedCycles(Scenario):
+    """A cycle changes the tray icon at its start and at its end: a send to the shell's process,
+    during which the window takes the messages sent to it. The probe stands in for the shell's
+    notification area and, at the icon change that starts a refresh's cycle, sends the window
+    every message that can lead to a cycle: a refresh click, a clock change, a network report
+    (WM_APP + 2), the countdown's and the update-soon timer's ticks. None may start a second
+    cycle inside the first: one challenge reaches the server, and the status box shows one
+    cycle's lines."""
+
+    CYCLE = ["DNS msg sent at: <time>", "DNS msg ack received at: <time>",
+             "Hostname %s has been registered with IP address 127.0.0.1" % HOST]
+    UPDATE_TIME_TIMER = 3
+    UPDATE_SOON_TIMER = 4
+
+    def tearDown(self):
+        self.probe.ask("fake-tray-end")
+        if self.program is not None and self.program.running():
+            self.probe.post(self.main_window(), WM_ENDSESSION, 1, 0)
+            self.assertEqual(self.program.exit_code(), 0)
+        type(self).program = None
+
+    def challenges(self):
+        return server_log().count("GET /challenge.php?u=%s " % HOST)
+
+    def test_no_second_cycle_inside_the_first(self):
+        before = self.challenges()
+        type(self).program = Program("/h")
+        wait_until(lambda: self.challenges() == before + 1, "the start-up update", self.describe)
+        wait_until(lambda: self.logged_messages()[-3:] == self.CYCLE,
+                   "the start-up acknowledgement", lambda: "logged %r" % self.logged_messages())
+        main = self.main_window()
+        left, top = centre(BUTTONS["refresh"])
+        point = left | (top << 16)
+        sent = [(WM_LBUTTONDOWN, 1, point), (WM_LBUTTONUP, 0, point), (WM_TIMECHANGE, 0, 0),
+                (ADDRESS_CHANGED, 0, 0), (WM_TIMER, self.UPDATE_TIME_TIMER, 0),
+                (WM_TIMER, self.UPDATE_SOON_TIMER, 0)]
+        self.assertEqual(self.probe.ask("fake-tray", main.handle,
+                                        ";".join("%d,%d,%d" % m for m in sent)), [["1"]])
+        logged_before = len(self.logged_messages())
+        before = self.challenges()
+        self.press_refresh(main, point)
+
+        def delivered():
+            changes, messages = (int(v) for v in self.probe.ask("fake-tray-state")[0])
+            return changes >= 1 and messages == len(sent)
+        wait_until(delivered, "the messages sent inside the cycle",
+                   lambda: repr(self.probe.ask("fake-tray-state")))
+        wait_until(lambda: self.CYCLE[-1] in self.logged_messages()[logged_before:],
+                   "the refresh's registration line",
+                   lambda: "logged %r" % self.logged_messages())
+        self.probe.ask("fake-tray-end")
+        logged = self.logged_messages()[logged_before:]
+        # A network report that came during the cycle may bring an update of its own once the
+        # cycle is over, announced by its cause.
+        own = logged[:logged.index(NetworkEvents.NETWORK)] if NetworkEvents.NETWORK in logged \
+            else logged
+        self.assertEqual(own, self.CYCLE, logged)
+        self.assertEqual(self.challenges(), before + 1 + logged.count(NetworkEvents.NETWORK))
+
+    def press_refresh(self, main, point):
+        """The refresh button pressed by its window messages, posted as a click is."""
+        self.probe.post(main, WM_LBUTTONDOWN, 1, point)
+        self.probe.post(main, WM_LBUTTONUP, 0, point)
+
+
 class RealDesktop(Scenario):
     """What a real desktop brings that the scenarios above do not: a character outside the ANSI
     code page (1252 in the prefix) typed into a field, and the session's end arriving while the
@@ -1142,8 +1210,8 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, RealDesktop, TrayState,
-                 BrokenSettings]
+        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, NestedCycles, RealDesktop,
+                 TrayState, BrokenSettings]
         if add_shared_scenarios():
             cases.append(SharedScenarios)
         for case in cases:
