@@ -308,6 +308,10 @@ TEST_F(DnsdDamagedStore, NoDamagedStoreSendsTheDefaultPasswordAndGarbageOnlyWher
                         outcome.err.find(kPasswordUndecryptableText) != std::string::npos)
                 << what;
         }
+        // A sanitizer build of the program reports what it finds there, with the exit status of
+        // an ordinary failure.
+        EXPECT_EQ(outcome.err.find("Sanitizer"), std::string::npos) << what;
+        EXPECT_EQ(outcome.err.find("runtime error"), std::string::npos) << what;
         // A failure says why, on the status lines or as an error.
         if (outcome.exitCode != 0 && outcome.sent == Sent::Nothing) {
             EXPECT_NE(outcome.out + outcome.err, "") << what;
