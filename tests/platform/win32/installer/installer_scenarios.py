@@ -2,7 +2,8 @@
 """The Windows installer of lumafort-dns.exe under wine, in a prefix of its own.
 
 Silent installs with each log-on choice, read back from wine's file system and its real registry
-(reg.exe); the installed program started hidden, then the silent uninstaller as Add/Remove
+(reg.exe); the installed program's first start, its requests seen by a proxy on loopback; the
+installed program started hidden, then the silent uninstaller as Add/Remove
 Programs runs it (its QuietUninstallString): the program must end cleanly, everything installed
 must go, and the stored settings must stay. The settings key's ACL is read back as wine stores
 it (wine enforces no ACL, but keeps and returns what was set). The log-on page is gone through as with the keyboard,
@@ -14,9 +15,11 @@ import os
 import re
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -33,6 +36,15 @@ WM_COMMAND = 0x111
 WM_SYSCHAR = 0x106
 ALT_DOWN = 1 << 29  # a character's context code: typed with Alt held
 IDOK = 1  # the wizard's default button: Next, Install, Close
+WM_LBUTTONDOWN = 0x201
+WM_LBUTTONUP = 0x202
+WM_ENDSESSION = 0x16
+STATUS_LINE_LEFT = 46  # the status box's lines in the main window's client area
+REFRESH_POINT = (40 + 23) | ((48 + 10) << 16)  # Image_RefreshButton's centre, as an lParam
+STARTED = "Lumafort Dynamic DNS Service has been started."
+DEFAULTS_USED = "Registry values were not present, using defaults."
+FIRST_RUN_PROMPT = "Please set initial settings, and click accept to save."
+EMPTY_HOST = re.compile(r"/challenge\.php\?u=(?:[& ]|$)")
 SETTINGS_PATH = r"SOFTWARE\Lumafort\Dynamic DNS Service"
 SETTINGS_PARENT = r"SOFTWARE\Lumafort"
 SYSTEM_SID = "S-1-5-18"
@@ -143,6 +155,15 @@ class Probe(ProbeProcess):
     def post(self, window, message, w_param, l_param):
         self.ask("post", window, message, w_param, l_param)
 
+    def visible_windows(self, class_name):
+        return [int(f[0]) for f in self.ask("top", class_name) if f[1] == "1"]
+
+    def status_text(self, window):
+        """The status box's four lines, the labels at its left edge, as one text: a line that
+        continues a message begins with a blank."""
+        return "".join(f[6] for f in self.ask("children", window)
+                       if f[0] == "TLabel" and f[2] == str(STATUS_LINE_LEFT) and len(f) > 6)
+
     def has_tray_icon(self, handle):
         return self.ask("tray", handle)[0][0] == "1"
 
@@ -184,6 +205,91 @@ class SettingsKeyChecks:
         self.assertEqual([ace for ace in parent if ace[3] == USERS_SID and ace[2] & ANY_WRITE],
                          [])
 
+
+class RecordingProxy:
+    """A web proxy on loopback that records each request line and answers 503: the installed
+    program sends to the update server of the release, and wine's WinInet takes its proxy from
+    http_proxy, so every request it makes is seen here."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.lines = []
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                connection.settimeout(WAIT_S)
+                request = b""
+                while b"\r\n\r\n" not in request:
+                    chunk = connection.recv(4096)
+                    if not chunk:
+                        break
+                    request += chunk
+                self.lines.append(request.split(b"\r\n", 1)[0].decode("latin-1"))
+                connection.sendall(b"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                                   b"Connection: close\r\n\r\n")
+
+    def close(self):
+        self.listener.close()
+
+
+class FirstStartAfterInstalling(unittest.TestCase):
+    """/S /RUNAT=none on a machine that never had the program, then the installed program
+    started once: the first-run path, with its two lines and no error box, although the
+    installer has made the settings key ready. A refresh then sends no empty host name."""
+
+    @classmethod
+    def setUpClass(cls):
+        forget_earlier_runs()
+        cls.install_result = install("/S", "/RUNAT=none")
+
+    def test_first_run_lines_and_no_empty_host_name(self):
+        self.assertEqual(self.install_result, 0)
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW), {},
+                         "the installer leaves the key made ready, without values")
+        proxy = RecordingProxy()
+        environment = dict(os.environ, http_proxy="http://127.0.0.1:%d" % proxy.port)
+        program = subprocess.Popen([ARGS.wine_run, windows_program_path()], env=environment)
+        probe = Probe()
+        try:
+            window = wait_until(probe.main_windows, "the program's window")[0]
+
+            def settled():
+                return (probe.visible_top("#32770", ARGS.product_name)
+                        or probe.status_text(window).endswith(FIRST_RUN_PROMPT))
+
+            wait_until(settled, "the first-run prompt or an error box",
+                       lambda: repr(probe.status_text(window)))
+            boxes = probe.visible_top("#32770", ARGS.product_name)
+            self.assertEqual([probe.visible_texts(box) for box in boxes], [],
+                             "an error box instead of the first run; the status box says %r"
+                             % probe.status_text(window))
+            self.assertTrue(probe.status_text(window).endswith(DEFAULTS_USED + FIRST_RUN_PROMPT),
+                            probe.status_text(window))
+            wait_until(lambda: not probe.visible_windows("TAboutForm"), "the splash to close")
+            screenshot_of(probe, window, "installed-first-run.png")
+            probe.post(window, WM_LBUTTONDOWN, 1, REFRESH_POINT)
+            probe.post(window, WM_LBUTTONUP, 0, REFRESH_POINT)
+            wait_until(lambda: not probe.status_text(window).endswith(FIRST_RUN_PROMPT),
+                       "the refreshed update's outcome", lambda: repr(probe.status_text(window)))
+            wait_until(lambda: proxy.lines, "the refresh's request", lambda: repr(proxy.lines))
+            self.assertEqual([line for line in proxy.lines if EMPTY_HOST.search(line)], [],
+                             "requests: %r" % proxy.lines)
+            probe.post(window, WM_ENDSESSION, 1, 0)
+            self.assertEqual(program.wait(timeout=WAIT_S), 0)
+        finally:
+            if program.poll() is None:
+                program.kill()
+            probe.close()
+            proxy.close()
+        uninstall_as_add_remove_programs_does()
 
 
 class SilentInstallForTheUser(unittest.TestCase, SettingsKeyChecks):
@@ -455,6 +561,16 @@ class ServiceChoice(unittest.TestCase):
                          {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
 
 
+def screenshot_of(probe, window, name):
+    """The display's pixels under the top-level window."""
+    fields = [f for f in probe.ask("top", "TMainAppForm") if int(f[0]) == window][0]
+    left, top, right, bottom = (int(v) for v in fields[5:9])
+    os.makedirs(ARGS.screenshots, exist_ok=True)
+    subprocess.run(["import", "-window", "root", "-crop",
+                    "%dx%d+%d+%d" % (right - left, bottom - top, left, top), "+repage",
+                    os.path.join(ARGS.screenshots, name)], check=True, timeout=WAIT_S)
+
+
 def screenshot(name):
     os.makedirs(ARGS.screenshots, exist_ok=True)
     subprocess.run(["import", "-window", "root", os.path.join(ARGS.screenshots, name)],
@@ -491,7 +607,7 @@ def main():
     try:
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
-        for case in (SilentInstallForTheUser, UsersCanStoreSwitch, LogOnChoices,
+        for case in (FirstStartAfterInstalling, SilentInstallForTheUser, UsersCanStoreSwitch, LogOnChoices,
                      ChoiceOnThePage, ServiceChoice):
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
