@@ -51,11 +51,16 @@ SYSTEM_SID = "S-1-5-18"
 ADMINISTRATORS_SID = "S-1-5-32-544"
 USERS_SID = "S-1-5-32-545"
 ACCESS_ALLOWED = 0
-CONTAINER_INHERIT = 0x2  # the ACE applies to the key and its subkeys
-INHERIT_ONLY = 0x8
+THIS_KEY_ONLY = 0  # no inheritance flag: the ACE is the key's own, subkeys get nothing from it
 KEY_ALL_ACCESS = 0xF003F
 KEY_READ = 0x20019
-USERS_STORE = KEY_READ | 0x2 | 0x4  # and KEY_SET_VALUE, KEY_CREATE_SUB_KEY
+KEY_SET_VALUE = 0x2
+USERS_STORE = KEY_READ | KEY_SET_VALUE
+# The same in SDDL: owner Administrators, a DACL of SYSTEM's and the Administrators' full control
+# and the Users' access. wine keeps no SE_DACL_PROTECTED, so it writes no "P" after "D:", which
+# Windows does.
+SETTINGS_KEY_SDDL = "O:BAD:(A;;KA;;;SY)(A;;KA;;;BA)(A;;%s;;;BU)"
+USERS_SDDL = {KEY_READ: "KR", USERS_STORE: "CCDCSWRPRC"}
 # Any right to change a key: set value, create subkey, create link, DELETE, WRITE_DAC,
 # WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE.
 ANY_WRITE = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000
@@ -112,13 +117,14 @@ def install(*switches):
     return subprocess.run([ARGS.wine_run, ARGS.installer, *switches], timeout=WAIT_S).returncode
 
 
-def uninstall_as_add_remove_programs_does():
+def uninstall_as_add_remove_programs_does(folder=None):
     """Runs the registered quiet uninstall command. The uninstaller copies itself to TEMP and
     the started one returns at once; the copy removes the program's folder last."""
+    folder = folder or program_files()
     command = registry_values(uninstall_key())["QuietUninstallString"][1]
     subprocess.run([ARGS.wine_run, *shlex.split(command)], check=True, timeout=WAIT_S)
-    wait_until(lambda: not os.path.exists(program_files()), "the uninstaller to finish",
-               lambda: "left: %r" % os.listdir(program_files()))
+    wait_until(lambda: not os.path.exists(folder), "the uninstaller to finish",
+               lambda: "left: %r" % os.listdir(folder))
 
 
 def forget_earlier_runs():
@@ -174,32 +180,35 @@ class Probe(ProbeProcess):
             return None
         return [(int(f[1]), int(f[2]), int(f[3], 16), f[4]) for f in answer if f[0] == "ace"]
 
-    def sddl(self, view, path):
-        return [f[1] for f in self.ask("security", view, path) if f[0] == "sddl"]
+    def security(self, view, path, part):
+        return [f[1] for f in self.ask("security", view, path) if f[0] == part]
 
 
-def settings_key_aces():
+def settings_key_security():
     probe = Probe()
     try:
         return (probe.aces("32", SETTINGS_PATH), probe.aces("64", SETTINGS_PATH),
-                probe.aces("32", SETTINGS_PARENT))
+                probe.aces("32", SETTINGS_PARENT), probe.security("32", SETTINGS_PATH, "owner"),
+                probe.security("32", SETTINGS_PATH, "sddl"))
     finally:
         probe.close()
 
 
 def settings_key_dacl(users_access):
     """The ACL the installer gives the settings key, with the Users' access given."""
-    return [(ACCESS_ALLOWED, CONTAINER_INHERIT, KEY_ALL_ACCESS, SYSTEM_SID),
-            (ACCESS_ALLOWED, CONTAINER_INHERIT, KEY_ALL_ACCESS, ADMINISTRATORS_SID),
-            (ACCESS_ALLOWED, CONTAINER_INHERIT, users_access, USERS_SID)]
+    return [(ACCESS_ALLOWED, THIS_KEY_ONLY, KEY_ALL_ACCESS, SYSTEM_SID),
+            (ACCESS_ALLOWED, THIS_KEY_ONLY, KEY_ALL_ACCESS, ADMINISTRATORS_SID),
+            (ACCESS_ALLOWED, THIS_KEY_ONLY, users_access, USERS_SID)]
 
 
 class SettingsKeyChecks:
     """What every installation leaves on the settings key and above it."""
 
     def assert_settings_key(self, users_access):
-        key, key_64, parent = settings_key_aces()
+        key, key_64, parent, owner, sddl = settings_key_security()
         self.assertEqual(key, settings_key_dacl(users_access))
+        self.assertEqual(owner, [ADMINISTRATORS_SID])
+        self.assertEqual(sddl, [SETTINGS_KEY_SDDL % USERS_SDDL[users_access]])
         self.assertIsNone(key_64, "the key belongs in the 32-bit view only")
         # Nothing above the key lets Users change anything.
         self.assertEqual([ace for ace in parent if ace[3] == USERS_SID and ace[2] & ANY_WRITE],
@@ -401,6 +410,61 @@ class UsersCanStoreSwitch(unittest.TestCase, SettingsKeyChecks):
         self.assert_settings_key(USERS_STORE)
 
 
+class InstallFolder(unittest.TestCase):
+    """Only a folder inside Program Files, which only administrators may change: the elevated
+    installer, the service and every user run the programs from there. Another folder is refused
+    with exit code 2 before anything is installed. The folder is given as an earlier installation
+    leaves it, as the uninstall entry's InstallLocation (which an installation over it takes as
+    its folder): /D= takes no quotes, and wine quotes an argument with blanks."""
+
+    REFUSED = [
+        "C:\\Lumafort",
+        "C:\\Program Files\\..\\Lumafort",
+        "C:\\Program Files",
+        "C:\\Program Files Lumafort",
+        "C:\\users\\Public\\Program Files\\Lumafort",
+        "C:\\Program Files (x86)\\Lumafort",  # the 64-bit programs belong in the 64-bit folder
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        forget_earlier_runs()
+        # What an installer that took these folders left there.
+        for folder in cls.REFUSED:
+            for name in ("lumafort-dns.exe", "uninstall.exe"):
+                path = os.path.join(cls.unix_path(folder), name)
+                if os.path.exists(path):
+                    os.remove(path)
+
+    def install_where_installed_before(self, folder):
+        wine("reg", "add", uninstall_key(), "/v", "InstallLocation", "/t", "REG_SZ", "/d", folder,
+             "/f")
+        return install("/S", "/RUNAT=none")
+
+    @staticmethod
+    def unix_path(folder):
+        return os.path.join(os.environ["WINEPREFIX"], "drive_c",
+                            *folder[len("C:\\"):].split("\\"))
+
+    def test_1_a_folder_outside_program_files_is_refused(self):
+        for folder in self.REFUSED:
+            with self.subTest(folder=folder):
+                self.assertEqual(self.install_where_installed_before(folder), 2)
+                self.assertFalse(os.path.exists(os.path.join(self.unix_path(folder),
+                                                             "lumafort-dns.exe")))
+                self.assertEqual(registry_values(uninstall_key()),
+                                 {"InstallLocation": ("REG_SZ", folder)})
+                wine("reg", "delete", uninstall_key(), "/f")
+
+    def test_2_another_folder_inside_program_files_is_taken(self):
+        # Written in other case than Windows writes it: folders are compared as Windows does.
+        self.assertEqual(
+            self.install_where_installed_before("C:\\PROGRAM FILES\\Lumafort Elsewhere"), 0)
+        folder = self.unix_path("C:\\Program Files\\Lumafort Elsewhere")
+        self.assertTrue(os.path.isfile(os.path.join(folder, "lumafort-dns.exe")))
+        uninstall_as_add_remove_programs_does(folder)
+
+
 class LogOnChoices(unittest.TestCase):
     """Each silent choice, installed over the one before: only its own Run value is there."""
 
@@ -492,9 +556,10 @@ def event_source_key():
     return EVENT_SOURCE_KEY + "\\" + ARGS.product_name
 
 
-class ServiceChoice(unittest.TestCase):
+class ServiceChoice(unittest.TestCase, SettingsKeyChecks):
     """/S /RUNAT=service: both programs, the service registered and running with its event source
-    and recovery actions, no Run value; installed again over the running service, it runs again;
+    and recovery actions, no Run value, the settings (the machine-wide service's account) stored
+    by administrators only unless /USERSCANSTORE=1 says otherwise; installed again over the running service, it runs again;
     the window program refuses to start beside it; uninstalled, the service and its event source
     are gone and the settings stay. wine ends its services once no other program of the session
     runs, so a console host waits beside them."""
@@ -532,10 +597,12 @@ class ServiceChoice(unittest.TestCase):
                          "C:\\Program Files\\%s\\lumafort-dnsd.exe" % ARGS.product_name)
         self.assertEqual(source["TypesSupported"], ("REG_DWORD", "0x7"))
         self.assertEqual((run_value("HKCU"), run_value("HKLM")), (None, None))
+        self.assert_settings_key(KEY_READ)
 
     def test_2_installing_again_restarts_the_running_service(self):
-        self.assertEqual(install("/S", "/RUNAT=service"), 0)
+        self.assertEqual(install("/S", "/RUNAT=service", "/USERSCANSTORE=1"), 0)
         self.assertEqual(service_state(), SERVICE_RUNNING)
+        self.assert_settings_key(USERS_STORE)
 
     def test_3_the_window_program_refuses_beside_it(self):
         program = subprocess.Popen([ARGS.wine_run, windows_program_path()])
@@ -607,7 +674,8 @@ def main():
     try:
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
-        for case in (FirstStartAfterInstalling, SilentInstallForTheUser, UsersCanStoreSwitch, LogOnChoices,
+        for case in (FirstStartAfterInstalling, SilentInstallForTheUser, UsersCanStoreSwitch,
+                     InstallFolder, LogOnChoices,
                      ChoiceOnThePage, ServiceChoice):
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)

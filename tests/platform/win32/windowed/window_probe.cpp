@@ -19,9 +19,10 @@
 //                             right and bottom, and the text (wine gives no balloon title back)
 //   registry                  the values of the settings key: name, type, bytes in hex
 //   clear-registry            deletes the settings key
-//   security VIEW PATH        the DACL of the key PATH under HKEY_LOCAL_MACHINE in the 32 or 64
-//                             bit view: "sddl" and its SDDL, "protected" 1 or 0, then per ACE
-//                             "ace", its type, flags, access mask in hex and SID
+//   security VIEW PATH        the owner and DACL of the key PATH under HKEY_LOCAL_MACHINE in the
+//                             32 or 64 bit view: "sddl" and its SDDL, "owner" and its SID,
+//                             "protected" 1 or 0, then per ACE "ace", its type, flags, access
+//                             mask in hex and SID
 //   store-dword NAME VALUE    stores a number as the settings value NAME
 //   url-handler FILE          makes this program the http handler, recording into FILE
 //   remove-url-handler        gives http back to the prefix's own handler
@@ -367,17 +368,27 @@ void PrintSecurity(const std::string& view, const std::string& path) {
     }
     std::vector<BYTE> descriptor(4096);
     DWORD size = static_cast<DWORD>(descriptor.size());
-    const LONG read = ::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+    constexpr SECURITY_INFORMATION kParts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    const LONG read = ::RegGetKeySecurity(key, kParts, descriptor.data(), &size);
     ::RegCloseKey(key);
     if (read != ERROR_SUCCESS) {
         std::printf("error\t%ld\n", read);
         return;
     }
     char* sddl = nullptr;
-    ::ConvertSecurityDescriptorToStringSecurityDescriptorA(
-        descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &sddl, nullptr);
+    ::ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1,
+                                                           kParts, &sddl, nullptr);
     std::printf("sddl\t%s\n", sddl != nullptr ? sddl : "?");
     ::LocalFree(sddl);
+    PSID owner = nullptr;
+    BOOL ownerDefaulted = FALSE;
+    char* ownerText = nullptr;
+    if (::GetSecurityDescriptorOwner(descriptor.data(), &owner, &ownerDefaulted) &&
+        owner != nullptr) {
+        ::ConvertSidToStringSidA(owner, &ownerText);
+    }
+    std::printf("owner\t%s\n", ownerText != nullptr ? ownerText : "?");
+    ::LocalFree(ownerText);
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     ::GetSecurityDescriptorControl(descriptor.data(), &control, &revision);
