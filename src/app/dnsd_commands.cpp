@@ -27,6 +27,11 @@ void Complain(std::FILE* err, const std::string& text) {
     std::fflush(err);
 }
 
+// Why the stored password cannot be sent, or null when it can.
+const char* UnusablePasswordText(bool undecryptable, bool damaged) {
+    return undecryptable ? kPasswordUndecryptableText : damaged ? kPasswordDamagedText : nullptr;
+}
+
 std::string MinutesText(std::int64_t interval) {
     return std::to_string(interval / kIntervalUnitsPerMinute) + " minutes";
 }
@@ -149,8 +154,9 @@ int RunOnce(DnsdEnvironment& environment) {
     if (!console.Create() || !LoadStored(console, environment, exitCode)) {
         return exitCode;
     }
-    if (console.Form().PasswordUndecryptable()) {
-        Complain(environment.err, std::string(kProgramPrefix) + kPasswordUndecryptableText);
+    if (const char* problem = UnusablePasswordText(console.Form().PasswordUndecryptable(),
+                                                   console.Form().PasswordDamaged())) {
+        Complain(environment.err, std::string(kProgramPrefix) + problem);
         return kExitPasswordUndecryptable;
     }
     if (!console.Run([&] { console.Form().Action_Refresh(); })) {
@@ -229,8 +235,13 @@ int RunShow(DnsdEnvironment& environment) {
                  MinutesText(settings.UpdateInterval).c_str(), settings.UseAltPort ? "on" : "off",
                  stored.updateOnNetworkChange ? "on" : "off");
     std::fflush(environment.out);
-    if (adapterFound && stored.passwordUndecryptable) {
-        Complain(environment.err, std::string(kProgramPrefix) + kPasswordUndecryptableText);
+    for (const std::string& name : stored.ignoredValues) {
+        Complain(environment.err, std::string(kProgramPrefix) + IgnoredValueText(name));
+    }
+    if (const char* problem =
+            UnusablePasswordText(stored.passwordUndecryptable, stored.passwordDamaged);
+        adapterFound && problem != nullptr) {
+        Complain(environment.err, std::string(kProgramPrefix) + problem);
         return kExitPasswordUndecryptable;
     }
     return kExitSuccess;

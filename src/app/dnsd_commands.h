@@ -12,7 +12,8 @@ namespace lumafort {
 
 // Loads the stored settings and runs one update cycle, writing its messages on `out`. Success
 // only when the server acknowledged the update; without stored settings, or with a password that
-// no adapter of this machine decrypts (kExitPasswordUndecryptable), the server is not contacted.
+// no adapter of this machine decrypts or that is damaged (kExitPasswordUndecryptable), the server
+// is not contacted.
 int RunOnce(DnsdEnvironment& environment);
 
 // Stores exactly the record given: the host name, `password`, and `options.intervalMinutes` and
@@ -25,7 +26,7 @@ int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
 
 // Writes the stored host name, interval, alternative-port flag and network-updates switch on
 // `out`, never the password; kExitPasswordUndecryptable when no adapter of this machine decrypts
-// the stored password.
+// the stored password, or it is damaged. Optional values stored malformed are named on `err`.
 int RunShow(DnsdEnvironment& environment);
 
 }  // namespace lumafort

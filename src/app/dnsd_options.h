@@ -14,7 +14,8 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitNoSettings = 2;
 // The service already runs for this user.
 inline constexpr int kExitAlreadyRunning = 3;
-// --once or --show found a stored password that no network adapter of this machine decrypts.
+// --once or --show found a stored password that no network adapter of this machine decrypts, or
+// a damaged one.
 inline constexpr int kExitPasswordUndecryptable = 4;
 // The command line was not understood (EX_USAGE).
 inline constexpr int kExitUsage = 64;

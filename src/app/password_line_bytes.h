@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
-namespace lumafort {
+#include "settings/settings_rules.h"
 
-inline constexpr std::size_t kMaxPasswordBytes = 4096;
+namespace lumafort {
 
 enum class PasswordByte { Taken, LineEnded, Refused };
 

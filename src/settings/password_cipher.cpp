@@ -95,4 +95,26 @@ std::string DecryptPassword(const DataKey& dataKey, const std::vector<std::uint8
     return password;
 }
 
+std::optional<std::string> DecryptWholePassword(const DataKey& dataKey,
+                                                const std::vector<std::uint8_t>& blocks) {
+    const Cipher cipher(dataKey);
+    std::string plain(blocks.size(), '\0');
+    auto* output = reinterpret_cast<std::uint8_t*>(plain.data());
+    for (std::size_t offset = 0; offset + kBlowfishBlockBytes <= blocks.size();
+         offset += kBlowfishBlockBytes) {
+        cipher.Run(BlowfishDirection::Decrypt, blocks.data() + offset, output + offset);
+    }
+    const std::size_t end = plain.find('\0');
+    const bool wellFormed =
+        end == std::string::npos || plain.find_first_not_of('\0', end) == std::string::npos;
+    if (!wellFormed) {
+        WipeSecret(plain.data(), plain.size());
+        return std::nullopt;
+    }
+    if (end != std::string::npos) {
+        plain.resize(end);
+    }
+    return plain;
+}
+
 }  // namespace lumafort

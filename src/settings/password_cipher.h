@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,10 @@ std::vector<std::uint8_t> EncryptPassword(const DataKey& dataKey, const std::str
 // Each decrypted block contributes its bytes up to its first zero byte. `blocks` holds a
 // positive multiple of 8 bytes.
 std::string DecryptPassword(const DataKey& dataKey, const std::vector<std::uint8_t>& blocks);
+// The password, when the decrypted blocks are what EncryptPassword writes: the text, then zero
+// bytes only. None when any other byte follows a zero byte, as under a wrong data key or over
+// damaged blocks, where the rule above would make a password of garbage.
+std::optional<std::string> DecryptWholePassword(const DataKey& dataKey,
+                                                const std::vector<std::uint8_t>& blocks);
 
 }  // namespace lumafort

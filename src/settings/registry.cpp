@@ -4,6 +4,33 @@
 
 namespace lumafort {
 
+namespace {
+
+// A value as it was before a batch entry changed it.
+struct PriorValue {
+    std::string name;
+    bool existed;
+    RegistryValue value;
+};
+
+std::uint32_t Apply(RegistryKey& key, const RegistryWrite& write) {
+    if (write.kind == RegistryWriteKind::Set) {
+        return key.SetValue(write.name, write.type, write.data);
+    }
+    const std::uint32_t error = key.DeleteValue(write.name);
+    return error == kRegistryNotFound ? kRegistrySuccess : error;
+}
+
+void Restore(RegistryKey& key, const PriorValue& prior) {
+    if (prior.existed) {
+        key.SetValue(prior.name, prior.value.type, prior.value.data);
+    } else {
+        key.DeleteValue(prior.name);
+    }
+}
+
+}  // namespace
+
 std::uint32_t Registry::ReadValues(const std::string& path, const std::vector<std::string>& names,
                                    RegistryValues& values) {
     std::uint32_t error = kRegistrySuccess;
@@ -34,22 +61,20 @@ std::uint32_t Registry::WriteValues(const std::string& path,
     }
     // What each value held before, so that a failed batch does not leave, say, a new password
     // under the old data key that no longer decrypts it.
-    std::vector<RegistryWrite> replaced;
+    std::vector<PriorValue> prior;
     for (std::size_t index = 0; index < batch.size(); ++index) {
         const RegistryWrite& write = batch[index];
-        RegistryValue old;
-        const bool hadOld = key->QueryValue(write.name, old) == kRegistrySuccess;
-        error = key->SetValue(write.name, write.type, write.data);
+        PriorValue before{write.name, false, {}};
+        before.existed = key->QueryValue(write.name, before.value) == kRegistrySuccess;
+        error = Apply(*key, write);
         if (error != kRegistrySuccess) {
             failed = index;
-            for (auto undo = replaced.rbegin(); undo != replaced.rend(); ++undo) {
-                key->SetValue(undo->name, undo->type, undo->data);
+            for (auto undo = prior.rbegin(); undo != prior.rend(); ++undo) {
+                Restore(*key, *undo);
             }
             return error;
         }
-        if (hadOld) {
-            replaced.push_back(RegistryWrite{write.name, old.type, std::move(old.data)});
-        }
+        prior.push_back(std::move(before));
     }
     return kRegistrySuccess;
 }

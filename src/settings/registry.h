@@ -1,6 +1,6 @@
 // The registry seam: open or create one key of the local machine's settings store, read a value's
-// type and bytes, write a typed value; read several values at one moment and write several as one
-// batch. The Windows registry on Windows, a file on Linux.
+// type and bytes, write a typed value, delete a value; read several values at one moment and write
+// several as one batch. The Windows registry on Windows, a file on Linux.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumafort {
@@ -73,11 +74,22 @@ class RegistryStoreDamaged : public std::runtime_error {
 // Values of one key by name.
 using RegistryValues = std::map<std::string, RegistryValue, RegistryNameLess>;
 
+// What one entry of a batch write does to its value.
+enum class RegistryWriteKind {
+    Set,     // stores `type` and `data`
+    Delete,  // removes the value; one that does not exist counts as removed
+};
+
 // One value of a batch write.
 struct RegistryWrite {
     std::string name;
     RegistryType type = RegistryType::Binary;
     std::vector<std::uint8_t> data;
+    RegistryWriteKind kind = RegistryWriteKind::Set;
+
+    static RegistryWrite Delete(std::string name) {
+        return RegistryWrite{std::move(name), RegistryType::Binary, {}, RegistryWriteKind::Delete};
+    }
 };
 
 // An open key; destroying it closes the key. Value names are byte strings (no terminating zero).
@@ -92,6 +104,9 @@ class RegistryKey {
     // Stores exactly `data` under `name` with the given type, replacing any earlier value.
     virtual std::uint32_t SetValue(const std::string& name, RegistryType type,
                                    const std::vector<std::uint8_t>& data) = 0;
+
+    // Removes the value `name`; kRegistryNotFound when it does not exist.
+    virtual std::uint32_t DeleteValue(const std::string& name) = 0;
 };
 
 // Keys are named by a path below HKEY_LOCAL_MACHINE, with backslashes ("SOFTWARE\\Maker\\App").
@@ -120,13 +135,14 @@ class Registry {
     virtual std::uint32_t ReadValues(const std::string& path, const std::vector<std::string>& names,
                                      RegistryValues& values);
 
-    // Writes `batch` into the key at `path`, creating the key when absent. On a failure returns
-    // its number with `failed` the index of the value that could not be written, or batch.size()
-    // when the key could not be opened or created (nothing was written then). A store that can
-    // (the Linux file) writes the batch as one atomic replacement: all values or none. The
-    // default writes the values one by one in batch order and, when one fails, writes back the
-    // earlier values of the key that it had already replaced; a crash between two values still
-    // leaves a mix of old and new values.
+    // Writes `batch` (values set and values deleted) into the key at `path`, creating the key
+    // when absent. On a failure returns its number with `failed` the index of the value that
+    // could not be written, or batch.size() when the key could not be opened or created (nothing
+    // was written then). A store that can (the Linux file) writes the batch as one atomic
+    // replacement: all values or none. The default writes the values one by one in batch order
+    // and, when one fails, puts back what the earlier entries had replaced or deleted and removes
+    // what they had added; a crash between two values still leaves a mix of old and new values,
+    // which is why the order of a batch matters.
     virtual std::uint32_t WriteValues(const std::string& path,
                                       const std::vector<RegistryWrite>& batch, std::size_t& failed);
 };

@@ -31,19 +31,32 @@ std::string SettingsProblem(const std::string& hostname, const std::string& pass
     if (hostname.empty()) {
         return "the host name is empty";
     }
+    if (hostname.size() > kMaxHostnameBytes) {
+        return "the host name is longer than " + std::to_string(kMaxHostnameBytes) + " bytes";
+    }
     if (const auto control = std::find_if(hostname.begin(), hostname.end(), IsControlByte);
         control != hostname.end()) {
         return "the host name holds the control byte " + ByteText(*control) +
                ", which no update can send";
     }
-    if (password.empty()) {
-        return "the password is empty";
-    }
-    if (password.find('\0') != std::string::npos) {
-        return "the password holds a NUL byte";
+    if (std::string problem = PasswordProblem(password); !problem.empty()) {
+        return problem;
     }
     if (interval.has_value() && (*interval <= 0 || *interval % UpdateIntervalStep != 0)) {
         return "the interval is not a positive multiple of 15 minutes";
+    }
+    return {};
+}
+
+std::string PasswordProblem(const std::string& password) {
+    if (password.empty()) {
+        return "the password is empty";
+    }
+    if (password.size() > kMaxPasswordBytes) {
+        return "the password is longer than " + std::to_string(kMaxPasswordBytes) + " bytes";
+    }
+    if (password.find('\0') != std::string::npos) {
+        return "the password holds a NUL byte";
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include "settings/interval_encoding.h"
 #include "settings/password_cipher.h"
 #include "settings/settings_error.h"
+#include "settings/settings_rules.h"
 
 namespace lumafort {
 
@@ -24,6 +25,18 @@ constexpr const char* kKeyCheckValue = "KeyCheck";
 
 constexpr std::size_t kIntervalBytes = 8;
 constexpr std::size_t kDwordBytes = 4;
+
+// The longest values a load reads; longer ones were not written by a save, and a huge password
+// would cost seconds of MD5-crypt at every update. A host name's value holds its terminating zero;
+// a key's bytes after its 16 are ignored, as they always were, but not without end.
+constexpr std::size_t kMaxHostnameValueBytes = kMaxHostnameBytes + 1;
+constexpr std::size_t kMaxPasswordValueBytes =
+    (kMaxPasswordBytes + kBlowfishBlockBytes - 1) / kBlowfishBlockBytes * kBlowfishBlockBytes;
+constexpr std::size_t kMaxKeyValueBytes = kMaxPasswordValueBytes;
+
+// The record's own values: a key that holds none of them holds no settings.
+constexpr const char* kRecordValues[] = {kHostnameValue, kPasswordValue, kKeyValue,
+                                         kUpdateIntervalValue, kUseAltPortValue};
 
 // Win32 REG_* numbers of the types that hold text or a number rather than raw bytes.
 constexpr std::uint32_t kRegExpandString = 2;
@@ -83,12 +96,25 @@ const std::vector<std::uint8_t>& FixedSize(const RegistryValue& value, const cha
     return value.data;
 }
 
+// A value longer than `limit` is no data, like the spec's too-long values of a fixed size.
+void CheckSize(const RegistryValue& value, const char* name, std::size_t limit) {
+    if (value.data.size() > limit) {
+        throw FailedToGetData(name);
+    }
+}
+
+bool HoldsRecord(const RegistryValues& values) {
+    return std::any_of(std::begin(kRecordValues), std::end(kRecordValues),
+                       [&](const char* name) { return Find(values, name) != nullptr; });
+}
+
 std::string HostnameOf(const RegistryValues& values) {
     std::string text;
     if (const RegistryValue* hostname = Find(values, kHostnameValue)) {
         if (!IsHostnameType(hostname->type)) {
             throw InvalidDataType(kHostnameValue);
         }
+        CheckSize(*hostname, kHostnameValue, kMaxHostnameValueBytes);
         const auto end = std::find(hostname->data.begin(), hostname->data.end(), 0);
         text.assign(hostname->data.begin(), end);
     }
@@ -108,47 +134,98 @@ std::optional<KeyCheck> StoredKeyCheck(const RegistryValues& values) {
     return check;
 }
 
-// The data key that `wrapped` unwraps to under the first candidate that the check value accepts;
-// under the first candidate when no check value is stored. False when none matches.
-bool UnwrapMatchingKey(const DataKey& wrapped, const std::vector<AdapterAddress>& candidates,
-                       const std::optional<KeyCheck>& check, DataKey& dataKey) {
+// What the stored password came to.
+struct PasswordFound {
+    std::string text;  // empty unless usable
+    bool undecryptable = false;
+    bool damaged = false;
+};
+
+// The password the blocks decrypt to under `dataKey`, when it is one a save could have written.
+std::optional<std::string> UsablePassword(const DataKey& dataKey,
+                                          const std::vector<std::uint8_t>& blocks) {
+    std::optional<std::string> text = DecryptWholePassword(dataKey, blocks);
+    if (text && !PasswordProblem(*text).empty()) {
+        WipeSecret(text->data(), text->size());
+        text.reset();
+    }
+    return text;
+}
+
+// The password under the first candidate, for a check value that matches no candidate. A
+// stale check value is rare (a save of the previous version interrupted before its check value,
+// a writer that knows none rewriting "Key"); a changed adapter is common, and the blocks of a
+// wrong key seldom hold a zero byte, so that nearly all of them pass for a password that fills
+// its last block. Only the zero bytes that end a shorter password tell the right key from a wrong
+// one, about 255 times in 256: without them the adapters count as changed.
+std::optional<std::string> PaddedPassword(const DataKey& dataKey,
+                                          const std::vector<std::uint8_t>& blocks) {
+    std::optional<std::string> text = UsablePassword(dataKey, blocks);
+    if (text && text->size() == blocks.size()) {
+        WipeSecret(text->data(), text->size());
+        text.reset();
+    }
+    return text;
+}
+
+// Unwraps under the first candidate that the check value accepts (the first candidate when none
+// is stored), and without a match under the first candidate after all, when the password it
+// gives is padded as PaddedPassword asks. A password that none of this yields is never sent.
+PasswordFound DecryptUnderCandidates(const DataKey& wrapped,
+                                     const std::vector<std::uint8_t>& blocks,
+                                     const std::vector<AdapterAddress>& candidates,
+                                     const std::optional<KeyCheck>& check) {
+    DataKey dataKey;
+    const DataKeyWipe wipe(dataKey);
+    PasswordFound found;
     for (const AdapterAddress& candidate : candidates) {
         dataKey = UnwrapDataKey(KeyEncryptionKey(candidate.data()), wrapped);
         if (!check || KeyCheckOf(dataKey) == *check) {
-            return true;
+            std::optional<std::string> text = UsablePassword(dataKey, blocks);
+            found.damaged = !text;
+            if (text) {
+                found.text = std::move(*text);
+            }
+            return found;
         }
     }
-    return false;
+    dataKey = UnwrapDataKey(KeyEncryptionKey(candidates.front().data()), wrapped);
+    std::optional<std::string> text = PaddedPassword(dataKey, blocks);
+    found.undecryptable = !text;
+    if (text) {
+        found.text = std::move(*text);
+    }
+    return found;
 }
 
-// The decrypted password, or empty when "Key" or "Password" is absent or malformed, or when no
-// candidate unwraps the data key that the check value names (`undecryptable` then set).
-std::string PasswordOf(const RegistryValues& values, const std::vector<AdapterAddress>& candidates,
-                       bool& undecryptable) {
+// The decrypted password. Empty, as the earlier program reads it, when "Key" or "Password" is
+// absent or malformed in a store without a check value; a store with one is then damaged, since
+// every save that writes a check value writes both.
+PasswordFound PasswordOf(const RegistryValues& values,
+                         const std::vector<AdapterAddress>& candidates) {
+    const std::optional<KeyCheck> check = StoredKeyCheck(values);
+    PasswordFound missing;
+    missing.damaged = check.has_value();
     const RegistryValue* wrappedKey = Find(values, kKeyValue);
     if (wrappedKey == nullptr || wrappedKey->data.size() < kDataKeyBytes) {
-        return {};
+        return missing;
     }
     if (!IsBinaryCompatible(wrappedKey->type)) {
         throw InvalidDataType(kKeyValue);
     }
+    CheckSize(*wrappedKey, kKeyValue, kMaxKeyValueBytes);
     const RegistryValue* blocks = Find(values, kPasswordValue);
     if (blocks == nullptr || blocks->data.empty() ||
         blocks->data.size() % kBlowfishBlockBytes != 0) {
-        return {};
+        return missing;
     }
     if (!IsBinaryCompatible(blocks->type)) {
         throw InvalidDataType(kPasswordValue);
     }
+    CheckSize(*blocks, kPasswordValue, kMaxPasswordValueBytes);
     DataKey wrapped;
     std::copy_n(wrappedKey->data.begin(), kDataKeyBytes, wrapped.begin());
-    DataKey dataKey;
-    const DataKeyWipe wipe(dataKey);
-    if (!UnwrapMatchingKey(wrapped, candidates, StoredKeyCheck(values), dataKey)) {
-        undecryptable = true;
-        return {};
-    }
-    return DecryptPassword(dataKey, blocks->data);
+    return DecryptUnderCandidates(wrapped, blocks->data, candidates, check);
 }
 
 std::int64_t IntervalOf(const RegistryValues& values) {
@@ -166,15 +243,31 @@ std::int64_t IntervalOf(const RegistryValues& values) {
     return interval.has_value() && *interval > 0 ? *interval : UpdateIntervalStep;
 }
 
-// An on/off switch stored as a DWORD; `absent` when it is not stored.
-bool SwitchOf(const RegistryValues& values, const char* name, bool absent) {
+bool DwordIsSet(const std::vector<std::uint8_t>& data) {
+    return (data[0] | data[1] | data[2] | data[3]) != 0;
+}
+
+// One of our own on/off switches beside the record, stored as a DWORD: `absent` when it is not
+// stored, or is stored with another type or size (it is then named in `ignored`). Users add
+// these by hand, and a slip there must not cost them the settings.
+bool SwitchOf(const RegistryValues& values, const char* name, bool absent,
+              std::vector<std::string>& ignored) {
     const RegistryValue* stored = Find(values, name);
     if (stored == nullptr) {
         return absent;
     }
-    const std::vector<std::uint8_t>& data =
-        FixedSize(*stored, name, RegistryType::Dword, kDwordBytes);
-    return (data[0] | data[1] | data[2] | data[3]) != 0;
+    if (stored->type != RegistryType::Dword || stored->data.size() != kDwordBytes) {
+        ignored.emplace_back(name);
+        return absent;
+    }
+    return DwordIsSet(stored->data);
+}
+
+void ReadSwitches(const RegistryValues& values, StoredSettings& stored) {
+    stored.ignoredValues.clear();
+    stored.updateOnNetworkChange =
+        SwitchOf(values, kUpdateOnNetworkChangeValue, true, stored.ignoredValues);
+    stored.notifications = SwitchOf(values, kNotificationsValue, true, stored.ignoredValues);
 }
 
 // Reads "UseAltPort" into `useAltPort`; false when it is not stored.
@@ -182,7 +275,8 @@ bool AltPortOf(const RegistryValues& values, bool& useAltPort) {
     if (Find(values, kUseAltPortValue) == nullptr) {
         return false;
     }
-    useAltPort = SwitchOf(values, kUseAltPortValue, false);
+    useAltPort = DwordIsSet(FixedSize(*Find(values, kUseAltPortValue), kUseAltPortValue,
+                                      RegistryType::Dword, kDwordBytes));
     return true;
 }
 
@@ -198,8 +292,12 @@ std::vector<RegistryWrite> RecordValues(const ClientSettings& record,
     std::vector<std::uint8_t> hostname(record.Hostname.begin(), record.Hostname.end());
     hostname.push_back(0);
     const IntervalBytes interval = EncodeInterval(record.UpdateInterval);
+    // The check value goes before the password and key it vouches for, and comes back after them:
+    // a save interrupted in between leaves none, and a store without one loads as the earlier
+    // program's did, rather than with a check value that names the old data key.
     return {
         {kHostnameValue, RegistryType::String, std::move(hostname)},
+        RegistryWrite::Delete(kKeyCheckValue),
         {kPasswordValue, RegistryType::Binary, passwordBlocks},
         {kKeyValue, RegistryType::Binary, {wrappedKey.begin(), wrappedKey.end()}},
         {kUpdateIntervalValue, RegistryType::Binary, {interval.begin(), interval.end()}},
@@ -208,33 +306,51 @@ std::vector<RegistryWrite> RecordValues(const ClientSettings& record,
     };
 }
 
+// A load refuses values longer than these; a save must not store what no load reads back.
+void RefuseOverlongRecord(const ClientSettings& record) {
+    if (record.Hostname.size() > kMaxHostnameBytes) {
+        throw SettingsError("Settings were not saved: the host name is longer than " +
+                            std::to_string(kMaxHostnameBytes) + " bytes.");
+    }
+    if (record.Password.size() > kMaxPasswordBytes) {
+        throw SettingsError("Settings were not saved: the password is longer than " +
+                            std::to_string(kMaxPasswordBytes) + " bytes.");
+    }
+}
+
 }  // namespace
 
 SettingsLoad ReadSettingsStore(Registry& registry, const std::vector<AdapterAddress>& candidates,
                                StoredSettings& stored) {
     RegistryValues values;
-    const std::uint32_t error =
-        registry.ReadValues(kSettingsKeyPath,
-                            {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue,
-                             kUseAltPortValue, kUpdateOnNetworkChangeValue, kNotificationsValue,
-                             kKeyCheckValue},
-                            values);
+    const std::uint32_t error = registry.ReadValues(
+        kSettingsKeyPath,
+        {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue, kUseAltPortValue,
+         kUpdateOnNetworkChangeValue, kNotificationsValue, kKeyCheckValue},
+        values);
     if (error == kRegistryNotFound) {
         return SettingsLoad::NotStored;
     }
     if (error != kRegistrySuccess) {
         throw SettingsReadFailed(error);
     }
+    // The installer creates the key, with its access rights, before anything is stored in it.
+    if (!HoldsRecord(values)) {
+        ReadSwitches(values, stored);
+        return SettingsLoad::NotStored;
+    }
     StoredSettings found;
     found.settings.Hostname = HostnameOf(values);
-    found.settings.Password = PasswordOf(values, candidates, found.passwordUndecryptable);
+    PasswordFound password = PasswordOf(values, candidates);
+    found.settings.Password = std::move(password.text);
+    found.passwordUndecryptable = password.undecryptable;
+    found.passwordDamaged = password.damaged;
     if (found.settings.Password.empty()) {
         found.settings.Password = DefaultPassword;
     }
     found.settings.UpdateInterval = IntervalOf(values);
     found.useAltPortStored = AltPortOf(values, found.settings.UseAltPort);
-    found.updateOnNetworkChange = SwitchOf(values, kUpdateOnNetworkChangeValue, true);
-    found.notifications = SwitchOf(values, kNotificationsValue, true);
+    ReadSwitches(values, found);
     std::swap(stored, found);
     WipeSecret(found.settings.Password.data(), found.settings.Password.size());
     return SettingsLoad::Loaded;
@@ -251,6 +367,7 @@ SettingsLoad ReadSettingsStore(Registry& registry,
 std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
                                  const std::uint8_t adapterAddress[kAdapterAddressBytes],
                                  const ClientSettings& record) {
+    RefuseOverlongRecord(record);
     std::vector<RegistryWrite> batch;
     {
         DataKey dataKey;
@@ -278,6 +395,10 @@ std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on)
         throw FailedToSetData(name);
     }
     return error;
+}
+
+std::string IgnoredValueText(const std::string& name) {
+    return "The value '" + name + "' is malformed and is ignored.";
 }
 
 const char* SettingsSaveAdvice(const Registry& registry, std::uint32_t error) {

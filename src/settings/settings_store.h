@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "adapter/adapter_address.h"
@@ -23,6 +24,11 @@ inline constexpr const char* kSettingsNeedAdministratorText =
 inline constexpr const char* kPasswordUndecryptableText =
     "The stored password cannot be decrypted on this machine because its network adapters "
     "changed: enter the password and accept it again.";
+inline constexpr const char* kPasswordDamagedText =
+    "The stored password is damaged and cannot be used: enter the password and accept it again.";
+
+// The status line for an optional value of ours that is stored malformed and so ignored.
+std::string IgnoredValueText(const std::string& name);
 
 // What a load found, as the settings in force then hold it: the placeholder host name when none
 // is stored, DefaultPassword when no password can be decrypted, one step for a stored interval
@@ -36,8 +42,18 @@ struct StoredSettings {
     // "Notifications": absent or nonzero means on.
     bool notifications = true;
     // A password is stored with a check value that no adapter address of the candidates unwraps
-    // to: settings.Password is then DefaultPassword and must never be sent.
+    // to, and the first candidate gives no password either: settings.Password is then
+    // DefaultPassword and must never be sent.
     bool passwordUndecryptable = false;
+    // The stored password is damaged: a check value without a usable "Key" or "Password", or
+    // blocks that decrypt to no password a save could have written. settings.Password is then
+    // DefaultPassword and must never be sent.
+    bool passwordDamaged = false;
+    // Our own optional values that are stored with another type or size and read as absent.
+    std::vector<std::string> ignoredValues;
+
+    // Whether settings.Password may be sent.
+    bool PasswordUsable() const { return !passwordUndecryptable && !passwordDamaged; }
 };
 
 inline constexpr const char* kUpdateOnNetworkChangeValue = "UpdateOnNetworkChange";
@@ -47,11 +63,14 @@ enum class SettingsLoad { Loaded, NotStored };
 
 // Reads the settings from the key, all values from one snapshot of it. The data key is unwrapped
 // with the first of `candidates` (never empty); when a check value ("KeyCheck", 8 binary bytes)
-// is stored and that key does not match it, with the first candidate whose key does. A store
-// without a well-formed check value (one written before there was any) uses the first candidate
-// alone, matching or not. NotStored when the key does not exist. Throws SettingsError when a
-// value has the wrong type, is missing or too long, or the store cannot be read, and
-// RegistryStoreDamaged for a damaged store; `stored` is then untouched.
+// is stored and that key does not match it, with the first candidate whose key does, and when
+// none does, with the first candidate if the password it gives is one a save could have
+// written. A store without a well-formed check value (one written before there was any) uses the
+// first candidate alone. NotStored when the key does not exist, or holds none of the record's
+// five values (the installer creates it empty): the switches beside the record are then read
+// into `stored`, the rest of it untouched. Throws SettingsError when a value of the record has
+// the wrong type, is missing or too long, or the store cannot be read, and RegistryStoreDamaged
+// for a damaged store; `stored` is then untouched.
 SettingsLoad ReadSettingsStore(Registry& registry, const std::vector<AdapterAddress>& candidates,
                                StoredSettings& stored);
 // The same with one candidate.
@@ -60,10 +79,12 @@ SettingsLoad ReadSettingsStore(Registry& registry,
                                StoredSettings& stored);
 
 // Writes the whole record ("Hostname", "Password", "Key", "UpdateInterval", "UseAltPort", and the
-// data key's check value "KeyCheck") as one batch, the password under a data key drawn from
-// `random`. Returns kRegistrySuccess, or the registry's error number when the key could not be
-// opened or created (nothing was written). Throws SettingsError when the generator fails (nothing
-// written) or a value cannot be written (the store keeps the settings it held before).
+// data key's check value "KeyCheck", removed before "Password" and written after "Key") as one
+// batch, the password under a data key drawn from `random`. Returns kRegistrySuccess, or the
+// registry's error number when the key could not be opened or created (nothing was written). Throws
+// SettingsError when the host name or password is longer than a load reads (kMaxHostnameBytes,
+// kMaxPasswordBytes) or the generator fails (nothing written), or a value cannot be written (the
+// store keeps the settings it held before).
 std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
                                  const std::uint8_t adapterAddress[kAdapterAddressBytes],
                                  const ClientSettings& record);

@@ -146,6 +146,9 @@ class TMainAppForm : private UpdateCycleHost {
     // The last load found a stored password that no adapter of this machine decrypts: no update
     // is sent until new settings are accepted.
     bool PasswordUndecryptable() const { return passwordUndecryptable_; }
+    // The last load found the stored password damaged: no update is sent until new settings are
+    // accepted.
+    bool PasswordDamaged() const { return passwordDamaged_; }
     bool MayClose() const { return mayClose_; }
     bool StartHidden() const { return startHidden_; }
     bool WindowShown() const { return windowShown_; }
@@ -185,6 +188,9 @@ class TMainAppForm : private UpdateCycleHost {
 
     void TakeStored(const StoredSettings& stored);
     void TakeDefaults();
+    bool PasswordUsable() const;
+    // Sends nothing this time and restarts the countdown; logs `reason` unless `told`.
+    void SkipUpdate(const char* reason, bool told);
     void SkipUpdateWithoutPassword();
 
     MainWindowView& view_;
@@ -217,8 +223,9 @@ class TMainAppForm : private UpdateCycleHost {
     std::int64_t lastUpdateStamp_ = 0;
     AdapterBinding adapterBinding_;
     bool passwordUndecryptable_ = false;
+    bool passwordDamaged_ = false;
     // The load has just said why no update is sent; the first skipped update need not repeat it.
-    bool undecryptableTold_ = false;
+    bool unusablePasswordTold_ = false;
     RandomSource* random_ = &SystemRandomSource();
     std::optional<UpdateOutcome> lastOutcome_;
     ClientState clientState_;

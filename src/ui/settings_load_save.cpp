@@ -18,6 +18,9 @@ void TMainAppForm::Action_LoadSettings() {
     } else {
         TakeDefaults();
     }
+    for (const std::string& name : stored.ignoredValues) {
+        AddStatusMessage(IgnoredValueText(name));
+    }
     WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
     editedUpdateInterval_ = clientSettings_.UpdateInterval;
     ShowUpdateInterval(editedUpdateInterval_);
@@ -25,9 +28,10 @@ void TMainAppForm::Action_LoadSettings() {
     unacceptedChanges_ = false;
     settingsLoaded_ = load == SettingsLoad::Loaded;
     passwordUndecryptable_ = settingsLoaded_ && stored.passwordUndecryptable;
-    undecryptableTold_ = passwordUndecryptable_;
+    passwordDamaged_ = settingsLoaded_ && stored.passwordDamaged;
+    unusablePasswordTold_ = !PasswordUsable();
     // Without a password there is nothing a network change could update.
-    settingsStored_ = settingsLoaded_ && !passwordUndecryptable_;
+    settingsStored_ = settingsLoaded_ && PasswordUsable();
     updateOnNetworkChange_ = stored.updateOnNetworkChange;
     notifications_ = stored.notifications;
     updateTrigger_.SettingsChanged();
@@ -56,18 +60,31 @@ void TMainAppForm::TakeStored(const StoredSettings& stored) {
     AddStatusMessage(kSettingsLoadedText);
     if (stored.passwordUndecryptable) {
         AddStatusMessage(kPasswordUndecryptableText);
+    } else if (stored.passwordDamaged) {
+        AddStatusMessage(kPasswordDamagedText);
+    }
+}
+
+bool TMainAppForm::PasswordUsable() const {
+    return !passwordUndecryptable_ && !passwordDamaged_;
+}
+
+void TMainAppForm::SkipUpdate(const char* reason, bool told) {
+    // The countdown starts again, so that the next attempt comes one interval later, as after a
+    // sent update.
+    lastUpdateStamp_ = CurrentStamp();
+    view_.SetLabelText(WindowLabel::LastUpdateTime, kNoUpdateSentText);
+    if (!told) {
+        AddStatusMessage(reason);
     }
 }
 
 void TMainAppForm::SkipUpdateWithoutPassword() {
-    // Sending the garbage that a wrong key decrypts to would be declined interval after
-    // interval, and could get the account blocked: the countdown starts again instead.
-    lastUpdateStamp_ = CurrentStamp();
-    view_.SetLabelText(WindowLabel::LastUpdateTime, kNoUpdateSentText);
-    if (!undecryptableTold_) {
-        AddStatusMessage(kPasswordUndecryptableText);
-    }
-    undecryptableTold_ = false;
+    // Sending the garbage that a wrong key decrypts to, or the default password in place of a
+    // damaged one, would be declined interval after interval, and could get the account blocked.
+    SkipUpdate(passwordUndecryptable_ ? kPasswordUndecryptableText : kPasswordDamagedText,
+               unusablePasswordTold_);
+    unusablePasswordTold_ = false;
 }
 
 void TMainAppForm::Action_SaveSettings() {
@@ -102,6 +119,7 @@ void TMainAppForm::Action_SaveSettings() {
     WipeSecret(record.Password.data(), record.Password.size());
     settingsStored_ = true;
     passwordUndecryptable_ = false;
+    passwordDamaged_ = false;
     updateTrigger_.SettingsChanged();
     AddStatusMessage(kSettingsSavedText);
     clientState_.SettingsFound(true);

@@ -44,8 +44,9 @@ void TMainAppForm::Timer_InitialUpdateTimer() {
     try {
         Action_LoadSettings();
     } catch (...) {
-        // The countdown still runs after a failed start-up load: the next update comes one
-        // interval after this attempt, with the settings in force.
+        // The countdown still runs after a failed start-up load: the next attempt comes one
+        // interval after this one, with the settings in force (at a first start none, and
+        // nothing is sent).
         lastUpdateStamp_ = CurrentStamp();
         startupUpdateDone_ = true;
         throw;
@@ -56,9 +57,7 @@ void TMainAppForm::Timer_InitialUpdateTimer() {
         RunUpdateCycleNow();
         return;
     }
-    lastUpdateStamp_ = CurrentStamp();
-    view_.SetLabelText(WindowLabel::LastUpdateTime, kNoUpdateSentText);
-    AddStatusMessage(kInitialSettingsPrompt);
+    SkipUpdate(kInitialSettingsPrompt, false);
 }
 
 void TMainAppForm::Timer_UpdateTimeTimer() {
@@ -91,7 +90,14 @@ void TMainAppForm::Action_IntervalDown() {
 }
 
 void TMainAppForm::RunUpdateCycleNow(bool triggered) {
-    if (passwordUndecryptable_) {
+    // The settings in force have no host name only when no load has put any in place (one that
+    // failed at start-up): a request for no host is no update, so nothing is sent until
+    // settings are loaded or accepted, as when none are stored.
+    if (clientSettings_.Hostname.empty()) {
+        SkipUpdate(kInitialSettingsPrompt, false);
+        return;
+    }
+    if (!PasswordUsable()) {
         SkipUpdateWithoutPassword();
         return;
     }

@@ -11,6 +11,7 @@
 #include "settings/fixed_values.h"
 #include "settings/interval_encoding.h"
 #include "settings/settings_error.h"
+#include "settings/settings_rules.h"
 #include "settings/settings_store.h"
 #include "support/memory_registry.h"
 
@@ -41,6 +42,14 @@ bool IsSpecifiedError(const std::string& text, std::uint32_t readError) {
         }
     }
     return readError != kRegistrySuccess && text == SettingsReadFailed(readError).what();
+}
+
+// Whether the key holds any of the record's five values (the check value is not one).
+bool HoldsRecord(MemoryRegistry& registry) {
+    const MemoryRegistry::Values& values = registry.keys[kSettingsKeyPath];
+    return std::any_of(std::begin(kValueNames), std::end(kValueNames), [&](const char* name) {
+        return std::string(name) != "KeyCheck" && values.count(name) != 0;
+    });
 }
 
 void FillRegistry(FuzzedDataProvider& input, MemoryRegistry& registry) {
@@ -82,14 +91,16 @@ void CheckLoad(FuzzedDataProvider& input, const std::uint8_t address[kAdapterAdd
     StoredSettings stored;
     try {
         const SettingsLoad load = ReadSettingsStore(registry, address, stored);
-        FUZZ_CHECK(load == (keyStored ? SettingsLoad::Loaded : SettingsLoad::NotStored) ||
+        FUZZ_CHECK(load == (keyStored && HoldsRecord(registry) ? SettingsLoad::Loaded
+                                                               : SettingsLoad::NotStored) ||
                    readError == kRegistryNotFound);
         if (load == SettingsLoad::Loaded) {
             FUZZ_CHECK(!stored.settings.Hostname.empty());
+            FUZZ_CHECK(stored.settings.Hostname.size() <= kMaxHostnameBytes);
             FUZZ_CHECK(stored.settings.Hostname.find('\0') == std::string::npos);
             FUZZ_CHECK(!stored.settings.Password.empty());
-            FUZZ_CHECK(!stored.passwordUndecryptable ||
-                       stored.settings.Password == DefaultPassword);
+            FUZZ_CHECK(stored.settings.Password.size() <= kMaxPasswordBytes);
+            FUZZ_CHECK(stored.PasswordUsable() || stored.settings.Password == DefaultPassword);
             FUZZ_CHECK(stored.settings.UpdateInterval > 0);
         }
     } catch (const SettingsError& error) {
@@ -108,6 +119,15 @@ void CheckRoundTrip(FuzzedDataProvider& input, const std::uint8_t address[kAdapt
     record.UseAltPort = input.ConsumeBool();
     MemoryRegistry registry;
     FuzzedRandom random(input);
+    if (record.Hostname.size() > kMaxHostnameBytes) {
+        try {
+            WriteSettingsStore(registry, random, address, record);
+            FUZZ_CHECK(!"an over-long host name was stored");
+        } catch (const SettingsError&) {
+            FUZZ_CHECK(registry.keys.empty());
+        }
+        return;
+    }
     FUZZ_CHECK(WriteSettingsStore(registry, random, address, record) == kRegistrySuccess);
 
     StoredSettings stored;
@@ -124,7 +144,8 @@ void CheckRoundTrip(FuzzedDataProvider& input, const std::uint8_t address[kAdapt
                (interval && *interval > 0 ? *interval : UpdateIntervalStep));
     FUZZ_CHECK(stored.useAltPortStored && stored.settings.UseAltPort == record.UseAltPort);
 
-    // Under another adapter the check value refuses the key; with the saving adapter among the
+    // Under another adapter the check value refuses the key, and what that adapter decrypts
+    // passes for a password only when its zero bytes end it; with the saving adapter among the
     // candidates, after the other, the password reads back as under that adapter alone.
     AdapterAddress saved;
     std::copy_n(address, kAdapterAddressBytes, saved.begin());
@@ -133,7 +154,10 @@ void CheckRoundTrip(FuzzedDataProvider& input, const std::uint8_t address[kAdapt
     StoredSettings underOther;
     FUZZ_CHECK(ReadSettingsStore(registry, std::vector<AdapterAddress>{other}, underOther) ==
                SettingsLoad::Loaded);
-    FUZZ_CHECK(underOther.passwordUndecryptable == !record.Password.empty());
+    const std::size_t blockBytes = (record.Password.size() + 7) / 8 * 8;
+    FUZZ_CHECK(record.Password.empty() ? underOther.passwordDamaged
+                                       : underOther.passwordUndecryptable ||
+                                             underOther.settings.Password.size() < blockBytes);
     StoredSettings searched;
     FUZZ_CHECK(ReadSettingsStore(registry, std::vector<AdapterAddress>{other, saved}, searched) ==
                SettingsLoad::Loaded);

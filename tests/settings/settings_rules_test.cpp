@@ -39,6 +39,10 @@ TEST(SettingsRules, RefusesWhatNoUpdateCouldUse) {
          "the interval is not a positive multiple of 15 minutes"},
         {"home.nodara.example", "secret", kStep / 15 * 20,
          "the interval is not a positive multiple of 15 minutes"},
+        {std::string(255, 'h'), std::string(4096, 'p'), kStep, ""},
+        {std::string(256, 'h'), "secret", kStep, "the host name is longer than 255 bytes"},
+        {"home.nodara.example", std::string(4097, 'p'), kStep,
+         "the password is longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SettingsProblem(c.hostname, c.password, c.interval), c.problem) << c.hostname;

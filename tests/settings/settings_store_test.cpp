@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "settings/fixed_values.h"
+#include "settings/password_cipher.h"
 #include "settings/settings_error.h"
+#include "settings/settings_rules.h"
 #include "support/fixed_random.h"
 #include "support/memory_registry.h"
 
@@ -88,8 +92,8 @@ TEST_F(SettingsStore, SavedValuesAreByteExactInTheirOrder) {
     EXPECT_EQ(Stored()["KeyCheck"].type, RegistryType::Binary);
     EXPECT_EQ(Stored()["KeyCheck"].data, Hex("0fde8f887d50fa30"));
     EXPECT_EQ(registry.writtenNames,
-              (std::vector<std::string>{"Hostname", "Password", "Key", "UpdateInterval",
-                                        "UseAltPort", "KeyCheck"}));
+              (std::vector<std::string>{"Hostname", "-KeyCheck", "Password", "Key",
+                                        "UpdateInterval", "UseAltPort", "KeyCheck"}));
 }
 
 TEST_F(SettingsStore, ARecordLoadsBackWhole) {
@@ -144,7 +148,7 @@ TEST_F(SettingsStore, TheCheckValuePicksTheMatchingCandidate) {
         {"later", {other, third, saved}, false},
         {"absent", {other, third}, true},
     };
-    Save(Record("home.nodara.example", "correct horse"));
+    Save(Record("home.nodara.example", "correct horse"), fixed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoredSettings stored;
@@ -208,13 +212,68 @@ TEST_F(SettingsStore, NothingStoredIsToldApart) {
     EXPECT_EQ(stored.settings.Hostname, "untouched");
 }
 
-TEST_F(SettingsStore, AnEmptyKeyStopsAtTheMissingInterval) {
-    registry.keys[kSettingsKeyPath];
-    EXPECT_EQ(LoadError(), "Failed to get data for 'UpdateInterval'");
+// The installer creates the key before anything is stored in it: a key without any of the
+// record's five values holds no settings, whatever else it holds, and its switches still count.
+TEST_F(SettingsStore, AKeyWithoutAnyRecordValueHoldsNoSettings) {
+    const RegistryValue off = {RegistryType::Dword, Hex("00000000")};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, RegistryValue>> values;
+        bool notifications;
+        bool updateOnNetworkChange;
+    };
+    const Case cases[] = {
+        {"no value at all", {}, true, true},
+        {"Notifications off", {{"Notifications", off}}, false, true},
+        {"UpdateOnNetworkChange off", {{"UpdateOnNetworkChange", off}}, true, false},
+        {"a check value", {{"KeyCheck", {RegistryType::Binary, Bytes(8, 1)}}}, true, true},
+        {"all of ours",
+         {{"Notifications", off},
+          {"UpdateOnNetworkChange", off},
+          {"KeyCheck", {RegistryType::Binary, Bytes(8, 1)}}},
+         false,
+         false},
+        {"a malformed switch", {{"Notifications", {RegistryType::String, {'0', 0}}}}, true, true},
+        {"someone else's value", {{"Colour", {RegistryType::String, {'r', 0}}}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.keys.clear();
+        registry.keys[kSettingsKeyPath];
+        for (const auto& [name, value] : c.values) {
+            Stored()[name] = value;
+        }
+        StoredSettings stored;
+        stored.settings.Hostname = "untouched";
+        EXPECT_EQ(ReadSettingsStore(registry, kAdapter, stored), SettingsLoad::NotStored);
+        EXPECT_EQ(stored.settings.Hostname, "untouched");
+        EXPECT_EQ(stored.notifications, c.notifications);
+        EXPECT_EQ(stored.updateOnNetworkChange, c.updateOnNetworkChange);
+        EXPECT_EQ(registry.openKeyCount, 0);
+    }
+}
+
+// One of the record's values is enough to make it a record, read by the strict rule: without
+// "UpdateInterval" it stops there.
+TEST_F(SettingsStore, AKeyWithSomeRecordValuesKeepsTheStrictRule) {
+    const std::pair<const char*, RegistryValue> lone[] = {
+        {"Hostname", {RegistryType::String, {'h', 0}}},
+        {"Password", {RegistryType::Binary, Bytes(8, 1)}},
+        {"Key", {RegistryType::Binary, Bytes(16, 1)}},
+        {"UseAltPort", {RegistryType::Dword, Hex("01000000")}},
+        {"Hostname", {RegistryType::String, {}}},
+    };
+    for (const auto& [name, value] : lone) {
+        registry.keys.clear();
+        Stored()[name] = value;
+        EXPECT_EQ(LoadError(), "Failed to get data for 'UpdateInterval'") << name;
+    }
+    registry.keys.clear();
     Stored()["UpdateInterval"] = RegistryValue{RegistryType::Binary, kFifteenMinutes};
     const StoredSettings stored = Load();
     EXPECT_EQ(stored.settings.Hostname, "yourname.nodara.example");
     EXPECT_EQ(stored.settings.Password, "password");
+    EXPECT_TRUE(stored.PasswordUsable());
     EXPECT_FALSE(stored.useAltPortStored);
 }
 
@@ -255,14 +314,9 @@ TEST_F(SettingsStore, ValuesOfTheWrongTypeOrSizeStopTheLoad) {
          "Failed to get data for 'UpdateInterval'"},
         {"UseAltPort", RegistryType::Binary, {1, 0, 0, 0}, "Invalid data type for 'UseAltPort'"},
         {"UseAltPort", RegistryType::Dword, {1, 0, 0, 0, 0}, "Failed to get data for 'UseAltPort'"},
-        {"UpdateOnNetworkChange",
-         RegistryType::String,
-         {'1', 0},
-         "Invalid data type for 'UpdateOnNetworkChange'"},
-        {"UpdateOnNetworkChange",
-         RegistryType::Dword,
-         {0, 0},
-         "Invalid data type for 'UpdateOnNetworkChange'"},
+        {"Hostname", RegistryType::String, Bytes(257, 'h'), "Failed to get data for 'Hostname'"},
+        {"Password", RegistryType::Binary, Bytes(4104, 1), "Failed to get data for 'Password'"},
+        {"Key", RegistryType::Binary, Bytes(4097, 1), "Failed to get data for 'Key'"},
     };
     for (const Case& c : cases) {
         PutValidSettings();
@@ -375,6 +429,194 @@ TEST_F(SettingsStore, TheNetworkSwitchIsOnUnlessStoredAsZeroAndASaveKeepsIt) {
     EXPECT_EQ(Stored()["UpdateOnNetworkChange"].data, Hex("01000000"));
     Stored()["UpdateOnNetworkChange"].data = Hex("00010000");
     EXPECT_TRUE(Load().updateOnNetworkChange);
+}
+
+// Users add the switches by hand: one of another type or size reads as absent and is named, and
+// the record loads as it would without it.
+TEST_F(SettingsStore, MalformedSwitchesOfOursReadAsAbsentAndAreNamed) {
+    const RegistryValue malformed[] = {
+        {RegistryType::String, {'0', 0}},   {RegistryType::Binary, Hex("00000000")},
+        {RegistryType::Dword, Hex("0000")}, {RegistryType::Dword, Hex("0000000000")},
+        {kQword, Hex("0000000000000000")},
+    };
+    for (const char* name : {"Notifications", "UpdateOnNetworkChange"}) {
+        for (const RegistryValue& value : malformed) {
+            SCOPED_TRACE(std::string(name) + " type " +
+                         std::to_string(static_cast<int>(value.type)) + " size " +
+                         std::to_string(value.data.size()));
+            registry.keys.clear();
+            Save(Record("home.nodara.example", "secret", 2 * UpdateIntervalStep));
+            Stored()[name] = value;
+            const StoredSettings stored = Load();
+            EXPECT_EQ(stored.ignoredValues, std::vector<std::string>{name});
+            EXPECT_TRUE(stored.notifications);
+            EXPECT_TRUE(stored.updateOnNetworkChange);
+            EXPECT_EQ(stored.settings.Password, "secret");
+            EXPECT_EQ(stored.settings.UpdateInterval, 2 * UpdateIntervalStep);
+        }
+    }
+    registry.keys.clear();
+    Save(Record("home.nodara.example", "secret"));
+    Stored()["Notifications"] = RegistryValue{RegistryType::Dword, Hex("00000000")};
+    EXPECT_TRUE(Load().ignoredValues.empty());
+}
+
+// A writer killed before any one value of a save leaves the old password or the new one, never
+// a check value beside a key it does not name. Killed between "Password" and "Key", it leaves the
+// new blocks under the old key without a check value, as a store of the earlier program: what
+// they decrypt to is sent only when it looks like a password (no zero byte before the end, or
+// zero bytes to the end), and is neither password.
+TEST_F(SettingsStore, ASaveCutShortAnywhereLeavesNoStaleCheckValue) {
+    enum class Left { Old, New, Mixed };
+    const std::pair<const char*, Left> cases[] = {
+        {"Hostname", Left::Old}, {"-KeyCheck", Left::Old},      {"Password", Left::Old},
+        {"Key", Left::Mixed},    {"UpdateInterval", Left::New}, {"UseAltPort", Left::New},
+        {"KeyCheck", Left::New},
+    };
+    for (const auto& [crashBefore, left] : cases) {
+        SCOPED_TRACE(crashBefore);
+        registry.keys.clear();
+        Save(Record("home.nodara.example", "old secret"));
+        registry.crashBefore = crashBefore;
+        EXPECT_THROW(WriteSettingsStore(registry, SystemRandomSource(), kAdapter,
+                                        Record("home.nodara.example", "new secret")),
+                     RegistryCrash);
+        registry.crashBefore.clear();
+        const StoredSettings stored = Load();
+        EXPECT_FALSE(stored.passwordUndecryptable);
+        if (left == Left::Mixed) {
+            EXPECT_EQ(Stored().count("KeyCheck"), 0u);
+            EXPECT_NE(stored.settings.Password, "old secret");
+            EXPECT_NE(stored.settings.Password, "new secret");
+        } else {
+            EXPECT_TRUE(stored.PasswordUsable());
+            EXPECT_EQ(stored.settings.Password, left == Left::Old ? "old secret" : "new secret");
+        }
+    }
+}
+
+// A check value that names no candidate's key, beside a key and password that the table-order
+// adapter decrypts (a writer that knows no check value rewrote them): the password is used when
+// its zero bytes show it ends where a saved password would.
+TEST_F(SettingsStore, AStaleCheckValueFallsBackToTheTableOrderAdapter) {
+    const AdapterAddress saved = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+    const AdapterAddress other = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    struct Case {
+        const char* name;
+        std::string password;
+        std::vector<AdapterAddress> candidates;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"table-order adapter first", "correct horse", {saved, other}, true},
+        {"one candidate", "x", {saved}, true},
+        {"the password fills its blocks", "12345678", {saved}, false},
+        {"the table-order adapter changed", "correct horse", {other, saved}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.keys.clear();
+        Save(Record("home.nodara.example", "earlier"), fixed);
+        const RegistryValue stale = Stored()["KeyCheck"];
+        Save(Record("home.nodara.example", c.password));
+        Stored()["KeyCheck"] = stale;
+        StoredSettings stored;
+        ASSERT_EQ(ReadSettingsStore(registry, c.candidates, stored), SettingsLoad::Loaded);
+        EXPECT_EQ(stored.passwordUndecryptable, !c.usable);
+        EXPECT_FALSE(stored.passwordDamaged);
+        EXPECT_EQ(stored.settings.Password, c.usable ? c.password : DefaultPassword);
+    }
+}
+
+// Every save that writes a check value writes a key and a password with it: a check value without
+// them marks a damaged store, whose password is never sent. Without a check value the earlier
+// reading stands (the default password, sent).
+TEST_F(SettingsStore, ACheckValueWithoutAUsableKeyOrPasswordIsDamaged) {
+    struct Case {
+        const char* name;
+        std::optional<Bytes> key;
+        std::optional<Bytes> password;
+    };
+    const Case cases[] = {
+        {"no key", std::nullopt, Bytes(8, 1)},        {"an empty key", Bytes(), Bytes(8, 1)},
+        {"a short key", Bytes(15, 1), Bytes(8, 1)},   {"no password", Bytes(16, 1), std::nullopt},
+        {"an empty password", Bytes(16, 1), Bytes()}, {"a cut password", Bytes(16, 1), Bytes(9, 1)},
+    };
+    for (const Case& c : cases) {
+        for (const bool withCheck : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (withCheck ? " with" : " without") + " check");
+            registry.keys.clear();
+            Save(Record("home.nodara.example", "secret"));
+            if (!withCheck) {
+                Stored().erase("KeyCheck");
+            }
+            Stored().erase("Key");
+            Stored().erase("Password");
+            if (c.key) {
+                Stored()["Key"] = RegistryValue{RegistryType::Binary, *c.key};
+            }
+            if (c.password) {
+                Stored()["Password"] = RegistryValue{RegistryType::Binary, *c.password};
+            }
+            const StoredSettings stored = Load();
+            EXPECT_EQ(stored.passwordDamaged, withCheck);
+            EXPECT_EQ(stored.PasswordUsable(), !withCheck);
+            EXPECT_FALSE(stored.passwordUndecryptable);
+            EXPECT_EQ(stored.settings.Password, DefaultPassword);
+        }
+    }
+}
+
+// Blocks that decrypt under the right key to something no save writes: the check value proves
+// the key, not the blocks beside it.
+TEST_F(SettingsStore, BlocksThatDecryptToNoStorablePasswordAreDamaged) {
+    DataKey dataKey;
+    std::copy(kTestDataKey.begin(), kTestDataKey.end(), dataKey.begin());
+    const std::pair<const char*, std::string> cases[] = {
+        {"text after a zero byte", std::string("ab\0cdefg", 8)},
+        {"a zero block after the text", std::string("abcdefgh\0\0\0\0\0\0\0x", 16)},
+        {"only zero bytes", std::string(8, '\0')},
+        {"only zero bytes in two blocks", std::string(16, '\0')},
+    };
+    for (const auto& [name, plain] : cases) {
+        for (const bool withCheck : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (withCheck ? " with" : " without") + " check");
+            registry.keys.clear();
+            Save(Record("home.nodara.example", "secret"), fixed);
+            if (!withCheck) {
+                Stored().erase("KeyCheck");
+            }
+            Stored()["Password"].data = EncryptPassword(dataKey, plain);
+            const StoredSettings stored = Load();
+            EXPECT_TRUE(stored.passwordDamaged);
+            EXPECT_FALSE(stored.passwordUndecryptable);
+            EXPECT_EQ(stored.settings.Password, DefaultPassword);
+        }
+    }
+    registry.keys.clear();
+    Save(Record("home.nodara.example", "secret"), fixed);
+    Stored()["Password"].data =
+        EncryptPassword(dataKey, std::string("abcdefgh\0\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(Load().settings.Password, "abcdefgh") << "a whole zero block still ends the text";
+}
+
+// The longest host name and password a save writes load back; one byte more is refused on the
+// way in and on the way out, so that no stored value costs seconds of MD5-crypt.
+TEST_F(SettingsStore, TheLongestValuesLoadAndLongerOnesAreRefused) {
+    const std::string host(kMaxHostnameBytes, 'h');
+    const std::string password(kMaxPasswordBytes, 'p');
+    Save(Record(host, password));
+    const StoredSettings stored = Load();
+    EXPECT_EQ(stored.settings.Hostname, host);
+    EXPECT_EQ(stored.settings.Password, password);
+
+    const ClientSettings tooLong[] = {Record(host + "h", "secret"), Record(host, password + "p")};
+    for (const ClientSettings& record : tooLong) {
+        const MemoryRegistry::Values before = Stored();
+        EXPECT_THROW(WriteSettingsStore(registry, SystemRandomSource(), kAdapter, record),
+                     SettingsError);
+        EXPECT_EQ(Stored(), before);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // An in-memory registry for core tests: keys and values held in maps, with failures to inject
-// (a key that cannot be opened or created, a value that cannot be read or written) and a record
-// of what was opened and written.
+// (a key that cannot be opened or created, a value that cannot be read, written or deleted) and a
+// record of what was opened, written and deleted.
 #pragma once
 
 #include <map>
@@ -11,6 +11,8 @@
 #include "settings/registry.h"
 
 namespace lumafort {
+
+struct RegistryCrash {};
 
 class MemoryRegistry : public Registry {
   public:
@@ -24,10 +26,14 @@ class MemoryRegistry : public Registry {
     std::uint32_t createError = kRegistrySuccess;
     std::map<std::string, std::uint32_t, RegistryNameLess> queryErrors;
     std::map<std::string, std::uint32_t, RegistryNameLess> setErrors;
+    // The writer dies just before this entry of writtenNames ("-" and the name for a deletion):
+    // a RegistryCrash escapes, and nothing is put back.
+    std::string crashBefore;
     // Whose store it plays: the machine's, as the Windows registry, unless a test says otherwise.
     RegistryScope scope = RegistryScope::Machine;
 
-    // What happened: accesses asked for by OpenKey, names written in order, keys now open.
+    // What happened: accesses asked for by OpenKey, names written in order (a deletion as the
+    // name after a "-"), keys now open.
     std::vector<RegistryAccess> openAccesses;
     std::vector<std::string> writtenNames;
     int openKeyCount = 0;
@@ -58,6 +64,12 @@ class MemoryRegistry : public Registry {
     }
 
   private:
+    void CrashAt(const std::string& entry) const {
+        if (entry == crashBefore) {
+            throw RegistryCrash();
+        }
+    }
+
     class Key : public RegistryKey {
       public:
         Key(MemoryRegistry& registry, std::string path)
@@ -85,9 +97,19 @@ class MemoryRegistry : public Registry {
             if (auto error = registry_.setErrors.find(name); error != registry_.setErrors.end()) {
                 return error->second;
             }
+            registry_.CrashAt(name);
             registry_.keys[path_][name] = RegistryValue{type, data};
             registry_.writtenNames.push_back(name);
             return kRegistrySuccess;
+        }
+
+        std::uint32_t DeleteValue(const std::string& name) override {
+            if (auto error = registry_.setErrors.find(name); error != registry_.setErrors.end()) {
+                return error->second;
+            }
+            registry_.CrashAt("-" + name);
+            registry_.writtenNames.push_back("-" + name);
+            return registry_.keys[path_].erase(name) != 0 ? kRegistrySuccess : kRegistryNotFound;
         }
 
       private:

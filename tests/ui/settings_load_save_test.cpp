@@ -74,7 +74,7 @@ TEST_F(SettingsLoadSave, AbsentKeyGivesPlaceholdersAndSentinels) {
 // A start-up load that fails changes nothing of the window, so that Exit (a SIGTERM of the
 // service) asks nothing and ends the program.
 TEST_F(SettingsLoadSave, AFailedStartUpLoadLeavesNothingHalfLoaded) {
-    registry.keys[kSettingsKeyPath];
+    registry.Put(kSettingsKeyPath, "Hostname", RegistryType::String, {'h', 0});
     EXPECT_EQ(ErrorOf([&] { Start(); }), "Failed to get data for 'UpdateInterval'");
     EXPECT_EQ(form.FieldText(EditField::Username), "");
     EXPECT_EQ(form.FieldText(EditField::Password), "");

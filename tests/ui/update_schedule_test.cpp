@@ -124,6 +124,8 @@ TEST_F(UpdateSchedule, SettingTheClockBackDelaysTheNextUpdate) {
     EXPECT_EQ(transport.Updates(), 0);
 }
 
+// The countdown runs on, but the settings in force have no host name then, and a request for no
+// host goes nowhere: the due update sends nothing and restarts the countdown.
 TEST_F(UpdateSchedule, AFailedStartUpLoadStillLeavesACountdown) {
     registry.Put(kSettingsKeyPath, "Hostname", RegistryType::Dword, {1, 0, 0, 0});
     Create();
@@ -132,7 +134,9 @@ TEST_F(UpdateSchedule, AFailedStartUpLoadStillLeavesACountdown) {
     Tick();
     EXPECT_EQ(Countdown(), "0:14:59 to go");
     Tick(15 * 60);
-    EXPECT_EQ(transport.Updates(), 1);
+    EXPECT_TRUE(transport.objects.empty());
+    EXPECT_EQ(view.labels[WindowLabel::LastUpdateTime], kNoUpdateSentText);
+    EXPECT_EQ(Messages().back(), "Please set initial settings, and click accept to save.");
 }
 
 TEST_F(UpdateSchedule, IntervalArrows) {

@@ -55,7 +55,9 @@ TEST_F(WindowLifecycle, TrayCallbacks) {
     view.trayChoice = TrayMenuItem::Refresh;
     EXPECT_TRUE(form.HandleMessage(kTrayCallbackMessage, 0, kWmRButtonDown));
     EXPECT_EQ(view.calls.back(), "tray menu");
-    EXPECT_EQ(transport.objects.size(), 2u);
+    // Refresh ran; before the start-up load no host name is in force, so nothing went out.
+    EXPECT_EQ(view.labels[WindowLabel::LastUpdateTime], kNoUpdateSentText);
+    EXPECT_TRUE(transport.objects.empty());
 
     view.trayChoice = TrayMenuItem::GotoNodara;
     form.HandleMessage(kTrayCallbackMessage, 0, kWmRButtonDown);

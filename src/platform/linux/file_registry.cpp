@@ -79,6 +79,19 @@ class FileRegistry::Key : public RegistryKey {
         });
     }
 
+    std::uint32_t DeleteValue(const std::string& name) override {
+        if (access_ != RegistryAccess::ReadWrite) {
+            return kRegistryAccessDenied;
+        }
+        return registry_.Update([&](RegistryDocument& document) {
+            const auto key = document.find(path_);
+            if (key == document.end()) {
+                return KeyExists(document, path_) ? kRegistryNotFound : kRegistryKeyDeleted;
+            }
+            return key->second.erase(name) != 0 ? kRegistrySuccess : kRegistryNotFound;
+        });
+    }
+
   private:
     FileRegistry& registry_;
     std::string path_;
@@ -171,7 +184,11 @@ std::uint32_t FileRegistry::WriteValues(const std::string& path,
     const std::uint32_t error = Update([&](RegistryDocument& document) {
         RegistryValues& values = document[path];
         for (const RegistryWrite& write : batch) {
-            values[write.name] = RegistryValue{write.type, write.data};
+            if (write.kind == RegistryWriteKind::Delete) {
+                values.erase(write.name);
+            } else {
+                values[write.name] = RegistryValue{write.type, write.data};
+            }
         }
         return kRegistrySuccess;
     });

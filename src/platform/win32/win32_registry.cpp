@@ -1,5 +1,5 @@
 // Opens, reads and writes registry keys of the local machine with RegOpenKeyExA, RegCreateKeyExA,
-// RegQueryValueExA, RegSetValueExA and RegCloseKey.
+// RegQueryValueExA, RegSetValueExA, RegDeleteValueA and RegCloseKey.
 #include "platform/win32/win32_registry.h"
 
 #include <windows.h>
@@ -64,6 +64,13 @@ class Win32Key : public RegistryKey {
         return static_cast<std::uint32_t>(::RegSetValueExA(
             key_, name.c_str(), 0, static_cast<DWORD>(type), data.empty() ? nullptr : data.data(),
             static_cast<DWORD>(data.size())));
+    }
+
+    std::uint32_t DeleteValue(const std::string& name) override {
+        if (HasZeroByte(name)) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        return static_cast<std::uint32_t>(::RegDeleteValueA(key_, name.c_str()));
     }
 
   private:

@@ -114,14 +114,19 @@ class DnsdEndToEnd : public testing::Test {
     // Replaces the stored "UpdateInterval" with `value`, or removes it when `value` is empty, as
     // a hand edit of the settings file would.
     void EditStoredInterval(const std::optional<RegistryValue>& value) const {
+        EditStoredValue("UpdateInterval", value);
+    }
+
+    // Replaces the stored value `name` with `value`, or removes it when `value` is empty.
+    void EditStoredValue(const std::string& name, const std::optional<RegistryValue>& value) const {
         std::ifstream in(SettingsFile(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         RegistryDocument document = ParseRegistryFile(text.str());
         RegistryValues& values = document.at(kSettingsKeyPath);
-        ASSERT_EQ(values.erase("UpdateInterval"), 1u);
+        ASSERT_EQ(values.erase(name), 1u) << name;
         if (value) {
-            values["UpdateInterval"] = *value;
+            values[name] = *value;
         }
         std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc)
             << FormatRegistryFile(document);
@@ -328,6 +333,53 @@ TEST_F(DnsdEndToEnd, AStoredIntervalOfNoWholeStepsIsKeptOrReplaced) {
     const ProgramRun show = Dnsd({"--show"});
     EXPECT_NE(show.out.find("Update interval: 30 minutes\nAlternative port: on"), std::string::npos)
         << show.out;
+}
+
+// A check value without the key or password that every save writes with it: the store is
+// damaged, --once sends nothing and --show does not pass the password as usable.
+TEST_F(DnsdEndToEnd, ADamagedStoredPasswordIsNeverSent) {
+    port_ = StartServer();
+    const std::string damaged =
+        "The stored password is damaged and cannot be used: enter the password and accept it "
+        "again.";
+    const std::pair<const char*, std::optional<RegistryValue>> damages[] = {
+        {"Key", std::nullopt},
+        {"Key", RegistryValue{RegistryType::Binary, std::vector<std::uint8_t>(15, 1)}},
+        {"Password", std::nullopt},
+    };
+    for (const auto& [name, value] : damages) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+        EditStoredValue(name, value);
+        const ProgramRun once = Dnsd({"--once"});
+        EXPECT_EQ(once.exitCode, 4) << once.out << once.err;
+        EXPECT_EQ(once.out, "Settings successfully loaded from registry.\n" + damaged + "\n");
+        EXPECT_EQ(once.err, "lumafort-dnsd: " + damaged + "\n");
+        const ProgramRun show = Dnsd({"--show"});
+        EXPECT_EQ(show.exitCode, 4) << show.out << show.err;
+        EXPECT_EQ(show.err, "lumafort-dnsd: " + damaged + "\n");
+    }
+    EXPECT_EQ(server_->Err().find("/challenge.php"), std::string::npos) << server_->Err();
+}
+
+// The installer's key before anything is stored in it, and a switch added by hand with a slip:
+// no settings, and a named switch beside settings that still work.
+TEST_F(DnsdEndToEnd, AKeyWithoutARecordHoldsNoSettingsAndAMalformedSwitchIsNamed) {
+    RegistryDocument empty;
+    empty[kSettingsKeyPath]["Notifications"] =
+        RegistryValue{RegistryType::Dword, std::vector<std::uint8_t>(4, 0)};
+    fs::create_directories(SettingsFile().parent_path());
+    WriteFile(SettingsFile(), FormatRegistryFile(empty));
+    const ProgramRun once = Dnsd({"--once"});
+    EXPECT_EQ(once.exitCode, 2) << once.out << once.err;
+    EXPECT_EQ(once.out, "Registry values were not present, using defaults.\n");
+    EXPECT_EQ(Dnsd({"--show"}).exitCode, 2);
+
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    EditStoredValue("Notifications", RegistryValue{RegistryType::String, {'0', 0}});
+    const ProgramRun show = Dnsd({"--show"});
+    EXPECT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_EQ(show.err, "lumafort-dnsd: The value 'Notifications' is malformed and is ignored.\n");
 }
 
 // A store that exists but cannot be read (here a folder where the file should be) is an error
