@@ -465,6 +465,45 @@ class InstallFolder(unittest.TestCase):
         uninstall_as_add_remove_programs_does(folder)
 
 
+class SettingsKeyAsALink(unittest.TestCase):
+    """A settings key that is a registry link to another key: the installer's step refuses it
+    (the error number of a name that cannot be resolved) and changes neither the link nor the
+    key it points to; the installation fails."""
+
+    ELSEWHERE = r"HKLM\Software\Lumafort\Elsewhere"
+    ELSEWHERE_PATH = r"SOFTWARE\Lumafort\Elsewhere"
+    ELSEWHERE_FULL_NAME = r"\Registry\Machine\Software\Wow6432Node\Lumafort\Elsewhere"
+    # ERROR_CANT_RESOLVE_FILENAME (1921), of which a Linux exit status keeps the low byte.
+    LINK_REFUSED = 1921 & 0xFF
+
+    def setUp(self):
+        forget_earlier_runs()
+        wine("reg", "add", self.ELSEWHERE, "/v", "Hostname", "/t", "REG_SZ", "/d",
+             STORED_HOSTNAME, SETTINGS_VIEW, "/f")
+        self.probe = Probe()
+
+    def tearDown(self):
+        self.probe.ask("unlink-settings-key")
+        self.probe.close()
+        wine("reg", "delete", self.ELSEWHERE, SETTINGS_VIEW, "/f")
+        if registry_values(uninstall_key()) is not None:
+            uninstall_as_add_remove_programs_does()
+
+    def test_the_link_is_refused_and_left_alone(self):
+        self.assertEqual(self.probe.ask("link-settings-key", self.ELSEWHERE_FULL_NAME), [["ok"]])
+        # The link leads where it says: a reader that follows it sees the other key's values.
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW),
+                         {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
+        elsewhere_before = self.probe.ask("security", "32", self.ELSEWHERE_PATH)
+        self.assertEqual(install("/S", "/RUNAT=none"), 2)
+        step = subprocess.run([ARGS.wine_run, windows_program_path(), "--prepare-settings-key",
+                               "users"], timeout=WAIT_S)
+        self.assertEqual(step.returncode, self.LINK_REFUSED)
+        self.assertEqual(self.probe.ask("security", "32", self.ELSEWHERE_PATH), elsewhere_before)
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW),
+                         {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
+
+
 class LogOnChoices(unittest.TestCase):
     """Each silent choice, installed over the one before: only its own Run value is there."""
 
@@ -675,7 +714,7 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         for case in (FirstStartAfterInstalling, SilentInstallForTheUser, UsersCanStoreSwitch,
-                     InstallFolder, LogOnChoices,
+                     InstallFolder, SettingsKeyAsALink, LogOnChoices,
                      ChoiceOnThePage, ServiceChoice):
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
