@@ -504,6 +504,30 @@ class SettingsKeyAsALink(unittest.TestCase):
                          {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
 
 
+class LibraryPlantedInTheInstallFolder(unittest.TestCase):
+    """The installer's elevated step runs from its own copy in $PLUGINSDIR: a library that lies in
+    the install folder under the name of one the program imports is not loaded by it."""
+
+    def marker(self):
+        return os.path.join(os.environ["WINEPREFIX"], "drive_c", "planted-library-loaded")
+
+    def setUp(self):
+        forget_earlier_runs()
+        self.assertEqual(install("/S", "/RUNAT=none"), 0)
+        self.planted = os.path.join(program_files(), "snmpapi.dll")
+        shutil.copyfile(ARGS.planted_library, self.planted)
+        if os.path.exists(self.marker()):
+            os.remove(self.marker())
+
+    def tearDown(self):
+        os.remove(self.planted)
+        uninstall_as_add_remove_programs_does()
+
+    def test_installing_again_loads_nothing_from_the_install_folder(self):
+        self.assertEqual(install("/S", "/RUNAT=none"), 0)
+        self.assertFalse(os.path.exists(self.marker()))
+
+
 class LogOnChoices(unittest.TestCase):
     """Each silent choice, installed over the one before: only its own Run value is there."""
 
@@ -699,7 +723,7 @@ def stop_prefix():
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("installer", "program", "probe", "wine-run", "prefix-init", "product-name",
+    for name in ("installer", "program", "probe", "planted-library", "wine-run", "prefix-init", "product-name",
                  "publisher", "version", "screenshots"):
         parser.add_argument("--" + name, required=True)
     return parser.parse_args()
@@ -714,7 +738,8 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         for case in (FirstStartAfterInstalling, SilentInstallForTheUser, UsersCanStoreSwitch,
-                     InstallFolder, SettingsKeyAsALink, LogOnChoices,
+                     InstallFolder, SettingsKeyAsALink, LibraryPlantedInTheInstallFolder,
+                     LogOnChoices,
                      ChoiceOnThePage, ServiceChoice):
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)
