@@ -117,15 +117,15 @@ DWORD OpenSettingsKey(KeyHandle& key) {
     const std::string path = kSettingsKeyPath;
     const std::size_t leaf = path.rfind('\\');
     const std::size_t parentLeaf = path.rfind('\\', leaf - 1);
-    KeyHandle system;
+    KeyHandle software;
     KeyHandle parent;
     if (const LONG opened = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.substr(0, parentLeaf).c_str(),
-                                            0, KEY_CREATE_SUB_KEY | kView, system.Out());
+                                            0, KEY_CREATE_SUB_KEY | kView, software.Out());
         opened != ERROR_SUCCESS) {
         return static_cast<DWORD>(opened);
     }
     if (const DWORD error = OpenOwnKey(
-            system.Get(), path.substr(parentLeaf + 1, leaf - parentLeaf - 1), kParentSam, parent);
+            software.Get(), path.substr(parentLeaf + 1, leaf - parentLeaf - 1), kParentSam, parent);
         error != ERROR_SUCCESS) {
         return error;
     }
