@@ -1,6 +1,6 @@
 ; The Windows installer of lumafort-dns.exe: the program in Program Files for every user of the
-; machine, a Start-menu shortcut, the log-on start of startup_page.nsh (or the service of
-; service_install.nsh), the settings key of
+; machine (install_folder.nsh refuses any other folder), a Start-menu shortcut, the log-on start
+; of startup_page.nsh (or the service of service_install.nsh), the settings key of
 ; settings_key.nsh and an uninstaller that Add/Remove Programs lists. The uninstaller keeps the
 ; stored settings (HKLM\SOFTWARE\Lumafort, in the 32-bit registry view), so that a new
 ; installation finds them again.
@@ -24,15 +24,17 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT_NAME}"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT_NAME}.lnk"
 
+; First: its flags cover the file commands of everything included below.
+!include "${__FILEDIR__}\release_files.nsh"
 !include MUI2.nsh
 !include nsDialogs.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include "${__FILEDIR__}\install_folder.nsh"
 !include "${__FILEDIR__}\end_running_program.nsh"
 !include "${__FILEDIR__}\startup_page.nsh"
 !include "${__FILEDIR__}\service_install.nsh"
 !include "${__FILEDIR__}\settings_key.nsh"
-!include "${__FILEDIR__}\release_files.nsh"
 
 Name "${PRODUCT_NAME}"
 BrandingText "${PRODUCT_NAME} ${VERSION}"
@@ -55,6 +57,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 
+!define MUI_DIRECTORYPAGE_TEXT_TOP "${LUMAFORT_INSTALL_FOLDER_TEXT}"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom StartupPageShow StartupPageLeave
 !insertmacro MUI_PAGE_INSTFILES
@@ -89,6 +92,7 @@ Function .onInit
 FunctionEnd
 
 Section "Install"
+    Call RefuseInstallFolderOutsideProgramFiles
     Call StopService
     Call EndRunningProgram
     Call MoveProgramInUseAside

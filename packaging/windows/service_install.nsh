@@ -6,6 +6,10 @@
 ; runs. Any other choice, and the uninstaller, stop and delete the service and its event source;
 ; the settings stay.
 ;
+; The service manager runs the program from $INSTDIR, which install_folder.nsh keeps inside
+; Program Files: no one but an administrator can put another program, or a library beside it, in
+; its place between the file command and the start.
+;
 ; The build passes SERVICE_PROGRAM (the built lumafort-dnsd.exe).
 
 !define LUMAFORT_SERVICE_NAME "LumafortDns"

@@ -43,7 +43,7 @@ struct RegistryValue {
 // DELETE, which a key's ACL can refuse to a user whom it lets write values.
 enum class RegistryAccess {
     Read,       // KEY_READ
-    ReadWrite,  // KEY_READ | KEY_WRITE
+    ReadWrite,  // KEY_READ | KEY_SET_VALUE: values read, set and deleted
 };
 
 // Whose store it is: the user's own (a file in the home folder), or the machine's, which the

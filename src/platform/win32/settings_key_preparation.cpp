@@ -1,4 +1,4 @@
-// The settings key's ACL, built from well-known SIDs and set with SetSecurityInfo.
+// The settings key's owner and ACL, built from well-known SIDs and set with SetSecurityInfo.
 #include "platform/win32/settings_key_preparation.h"
 
 #include <windows.h>
@@ -6,18 +6,32 @@
 #include <aclapi.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
+#include "platform/win32/registry_link.h"
 #include "settings/fixed_values.h"
 
 namespace lumafort {
 namespace {
 
-// What the settings need of the key, and no more: no WRITE_DAC, WRITE_OWNER or DELETE.
-constexpr DWORD kUsersStoreAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+// What storing the settings needs of the key, and no more: values set and deleted, but no
+// subkeys (which their creator would own, beyond this ACL's reach), no WRITE_DAC, WRITE_OWNER
+// or DELETE.
+constexpr DWORD kUsersStoreAccess = KEY_READ | KEY_SET_VALUE;
 
-// The key as the program opens it: the 32-bit view, where the settings have always been.
-constexpr REGSAM kPrepareSam = KEY_READ | WRITE_DAC | KEY_WOW64_32KEY;
+// The 32-bit view, where the settings have always been. The key and the key above it are opened
+// as themselves, never followed as links: a link is refused (see OpenOwnKey).
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+constexpr REGSAM kParentSam = KEY_QUERY_VALUE | KEY_CREATE_SUB_KEY | kView;
+constexpr REGSAM kPrepareSam = KEY_READ | WRITE_DAC | WRITE_OWNER | kView;
+constexpr DWORD kOpenOwnKey = REG_OPTION_NON_VOLATILE | REG_OPTION_OPEN_LINK;
+
+// ACEs that apply to the key alone: the program uses no subkeys, and an inherited ACE would be
+// pushed by every installation into subkeys that someone else made.
+constexpr BYTE kThisKeyOnly = 0;
+
+constexpr std::size_t kGrantCount = 3;
 
 struct Grant {
     WELL_KNOWN_SID_TYPE who;
@@ -31,33 +45,47 @@ struct Sid {
 
 class KeyHandle {
   public:
-    explicit KeyHandle(HKEY key) : key_(key) {}
-    ~KeyHandle() { ::RegCloseKey(key_); }
+    KeyHandle() = default;
+    ~KeyHandle() {
+        if (key_ != nullptr) {
+            ::RegCloseKey(key_);
+        }
+    }
     KeyHandle(const KeyHandle&) = delete;
     KeyHandle& operator=(const KeyHandle&) = delete;
     HKEY Get() const { return key_; }
+    HKEY* Out() { return &key_; }
 
   private:
-    HKEY key_;
+    HKEY key_ = nullptr;
 };
 
-std::array<Grant, 3> GrantsFor(SettingsKeyWriters writers) {
+// The key belongs to the administrators (this grant), whoever made it.
+constexpr std::size_t kOwnerGrant = 1;
+
+std::array<Grant, kGrantCount> GrantsFor(SettingsKeyWriters writers) {
     return {{{WinLocalSystemSid, KEY_ALL_ACCESS},
              {WinBuiltinAdministratorsSid, KEY_ALL_ACCESS},
              {WinBuiltinUsersSid,
               writers == SettingsKeyWriters::Users ? kUsersStoreAccess : KEY_READ}}};
 }
 
-// Fills `acl` with one allowed ACE per grant, each inherited by subkeys.
-DWORD BuildAcl(const std::array<Grant, 3>& grants, std::vector<BYTE>& acl) {
-    std::array<Sid, 3> sids;
-    DWORD size = sizeof(ACL);
+DWORD MakeSids(const std::array<Grant, kGrantCount>& grants, std::array<Sid, kGrantCount>& sids) {
     for (std::size_t i = 0; i < grants.size(); ++i) {
         DWORD sidSize = static_cast<DWORD>(sids[i].bytes.size());
         if (!::CreateWellKnownSid(grants[i].who, nullptr, sids[i].Get(), &sidSize)) {
             return ::GetLastError();
         }
-        size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + ::GetLengthSid(sids[i].Get());
+    }
+    return ERROR_SUCCESS;
+}
+
+// Fills `acl` with one allowed ACE per grant.
+DWORD BuildAcl(const std::array<Grant, kGrantCount>& grants, std::array<Sid, kGrantCount>& sids,
+               std::vector<BYTE>& acl) {
+    DWORD size = sizeof(ACL);
+    for (Sid& sid : sids) {
+        size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + ::GetLengthSid(sid.Get());
     }
     acl.assign(size, 0);
     auto* list = reinterpret_cast<PACL>(acl.data());
@@ -65,7 +93,7 @@ DWORD BuildAcl(const std::array<Grant, 3>& grants, std::vector<BYTE>& acl) {
         return ::GetLastError();
     }
     for (std::size_t i = 0; i < grants.size(); ++i) {
-        if (!::AddAccessAllowedAceEx(list, ACL_REVISION, CONTAINER_INHERIT_ACE, grants[i].access,
+        if (!::AddAccessAllowedAceEx(list, ACL_REVISION, kThisKeyOnly, grants[i].access,
                                      sids[i].Get())) {
             return ::GetLastError();
         }
@@ -73,26 +101,60 @@ DWORD BuildAcl(const std::array<Grant, 3>& grants, std::vector<BYTE>& acl) {
     return ERROR_SUCCESS;
 }
 
+// Creates or opens the subkey `name` of `parent` as itself; a link is closed and refused.
+DWORD OpenOwnKey(HKEY parent, const std::string& name, REGSAM sam, KeyHandle& key) {
+    const LONG created = ::RegCreateKeyExA(parent, name.c_str(), 0, nullptr, kOpenOwnKey, sam,
+                                           nullptr, key.Out(), nullptr);
+    if (created != ERROR_SUCCESS) {
+        return static_cast<DWORD>(created);
+    }
+    return IsRegistryLink(key.Get()) ? kRegistryLinkRefused : ERROR_SUCCESS;
+}
+
+// The settings key, reached one level at a time so that neither it nor the key above it (ours
+// too) can be a link to somewhere else; the keys above those are the system's own.
+DWORD OpenSettingsKey(KeyHandle& key) {
+    const std::string path = kSettingsKeyPath;
+    const std::size_t leaf = path.rfind('\\');
+    const std::size_t parentLeaf = path.rfind('\\', leaf - 1);
+    KeyHandle software;
+    KeyHandle parent;
+    if (const LONG opened = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.substr(0, parentLeaf).c_str(),
+                                            0, KEY_CREATE_SUB_KEY | kView, software.Out());
+        opened != ERROR_SUCCESS) {
+        return static_cast<DWORD>(opened);
+    }
+    if (const DWORD error = OpenOwnKey(
+            software.Get(), path.substr(parentLeaf + 1, leaf - parentLeaf - 1), kParentSam, parent);
+        error != ERROR_SUCCESS) {
+        return error;
+    }
+    return OpenOwnKey(parent.Get(), path.substr(leaf + 1), kPrepareSam, key);
+}
+
 }  // namespace
 
 std::uint32_t PrepareSettingsKey(SettingsKeyWriters writers) {
+    const std::array<Grant, kGrantCount> grants = GrantsFor(writers);
+    std::array<Sid, kGrantCount> sids;
     std::vector<BYTE> acl;
-    if (const DWORD error = BuildAcl(GrantsFor(writers), acl); error != ERROR_SUCCESS) {
+    if (const DWORD error = MakeSids(grants, sids); error != ERROR_SUCCESS) {
         return error;
     }
-    HKEY raw = nullptr;
-    const LONG created =
-        ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                          kPrepareSam, nullptr, &raw, nullptr);
-    if (created != ERROR_SUCCESS) {
-        return static_cast<std::uint32_t>(created);
+    if (const DWORD error = BuildAcl(grants, sids, acl); error != ERROR_SUCCESS) {
+        return error;
     }
-    const KeyHandle key(raw);
+    KeyHandle key;
+    if (const DWORD error = OpenSettingsKey(key); error != ERROR_SUCCESS) {
+        return error;
+    }
     // Protected, so that the key's ACL is exactly the one above and not also what SOFTWARE
     // passes down to its subkeys.
     return ::SetSecurityInfo(key.Get(), SE_REGISTRY_KEY,
-                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                             nullptr, nullptr, reinterpret_cast<PACL>(acl.data()), nullptr);
+                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                 PROTECTED_DACL_SECURITY_INFORMATION,
+                             sids[kOwnerGrant].Get(), nullptr, reinterpret_cast<PACL>(acl.data()),
+                             nullptr);
 }
 
 int RunPrepareSettingsKey(const std::vector<std::string>& arguments) {

@@ -14,15 +14,17 @@ inline constexpr const char* kPrepareSettingsKeySwitch = "--prepare-settings-key
 
 // Who may store settings besides SYSTEM and the administrators.
 enum class SettingsKeyWriters {
-    Users,           // BUILTIN\Users may also set values and create subkeys
+    Users,           // BUILTIN\Users may also set (and delete) values
     Administrators,  // BUILTIN\Users may only read
 };
 
-// Creates the settings key in the registry's 32-bit view when absent and gives it an explicit
-// DACL of its own, not inherited: SYSTEM and Administrators full control, BUILTIN\Users read (and
-// for SettingsKeyWriters::Users also set value and create subkey), each on the key and its
-// subkeys. Keys above it and the values in it stay as they are. Returns 0 or the failing call's
-// error number; ERROR_ACCESS_DENIED when not run by an elevated administrator.
+// Creates the settings key in the registry's 32-bit view when absent, makes BUILTIN\Administrators
+// its owner and gives it an explicit DACL of its own, not inherited and not passed on to
+// subkeys: SYSTEM and Administrators full control, BUILTIN\Users read (and for
+// SettingsKeyWriters::Users also set value). Keys above it and the values in it stay as they
+// are. Returns 0 or the failing call's error number: ERROR_ACCESS_DENIED when not run by an
+// elevated administrator, kRegistryLinkRefused when the key or the key above it is a registry
+// link (which is left as it is).
 std::uint32_t PrepareSettingsKey(SettingsKeyWriters writers);
 
 // The command: `arguments` are the words after the switch. Returns the process's exit code:

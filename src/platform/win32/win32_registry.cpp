@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/win32/registry_link.h"
+
 namespace lumafort {
 namespace {
 
@@ -79,10 +81,14 @@ class Win32Key : public RegistryKey {
 // registry's 32-bit view; a 64-bit build uses that same view so that stored settings carry over.
 constexpr REGSAM kSettingsView = KEY_WOW64_32KEY;
 
-// No more than values are read and written with: the installer's ACL lets ordinary users write
-// values of the settings key, but not change its ACL, its owner or delete it, so asking for
-// KEY_ALL_ACCESS would be refused to them.
-constexpr REGSAM kReadWriteSam = KEY_READ | KEY_WRITE;
+// No more than values are read, set and deleted with: the installer's ACL lets ordinary users do
+// exactly that to the settings key, and asking for more (KEY_WRITE's KEY_CREATE_SUB_KEY,
+// KEY_ALL_ACCESS) would be refused to them.
+constexpr REGSAM kReadWriteSam = KEY_READ | KEY_SET_VALUE;
+
+// The key itself, not what it might link to: a settings key that is a link is refused, so that
+// whoever could make one cannot send the settings elsewhere or feed in others.
+constexpr DWORD kOpenKeyItself = REG_OPTION_OPEN_LINK;
 
 REGSAM SamOf(RegistryAccess access) {
     return (access == RegistryAccess::ReadWrite ? kReadWriteSam : KEY_READ) | kSettingsView;
@@ -90,7 +96,15 @@ REGSAM SamOf(RegistryAccess access) {
 
 std::unique_ptr<RegistryKey> Opened(LONG result, HKEY key, std::uint32_t& error) {
     error = static_cast<std::uint32_t>(result);
-    return result == ERROR_SUCCESS ? std::make_unique<Win32Key>(key) : nullptr;
+    if (result != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    auto opened = std::make_unique<Win32Key>(key);
+    if (IsRegistryLink(key)) {
+        error = kRegistryLinkRefused;
+        return nullptr;
+    }
+    return opened;
 }
 
 }  // namespace
@@ -106,7 +120,8 @@ std::unique_ptr<RegistryKey> Win32Registry::OpenKey(const std::string& path, Reg
         return nullptr;
     }
     HKEY key = nullptr;
-    const LONG result = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, SamOf(access), &key);
+    const LONG result =
+        ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), kOpenKeyItself, SamOf(access), &key);
     return Opened(result, key, error);
 }
 
@@ -117,9 +132,9 @@ std::unique_ptr<RegistryKey> Win32Registry::CreateKey(const std::string& path,
         return nullptr;
     }
     HKEY key = nullptr;
-    const LONG result =
-        ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                          SamOf(RegistryAccess::ReadWrite), nullptr, &key, nullptr);
+    const LONG result = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr,
+                                          REG_OPTION_NON_VOLATILE | kOpenKeyItself,
+                                          SamOf(RegistryAccess::ReadWrite), nullptr, &key, nullptr);
     return Opened(result, key, error);
 }
 

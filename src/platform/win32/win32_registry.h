@@ -10,11 +10,13 @@
 namespace lumafort {
 
 // Keys are opened in the registry's 32-bit view, where the client has always kept its settings.
-// Errors are the Reg* calls' own numbers. Several values are read and written one by one (the
-// registry seam's defaults): a batch is written in its order, and a value that fails has the
-// values already replaced written back, but a crash or power loss between two values leaves the
-// earlier ones new and the later ones old (for the settings: a new host name with the old
-// password, or a new "Password" under the old "Key", which then decrypts to another password).
+// Errors are the Reg* calls' own numbers; a key that is a registry link is not followed but
+// refused with kRegistryLinkRefused (platform/win32/registry_link.h). Several values are read and
+// written one by one (the registry seam's defaults): a batch is written in its order, and a value
+// that fails has the values already replaced written back, but a crash or power loss between two
+// values leaves the earlier ones new and the later ones old (for the settings: a new host name with
+// the old password, or a new "Password" under the old "Key", which then decrypts to another
+// password).
 class Win32Registry : public Registry {
   public:
     // HKEY_LOCAL_MACHINE, which only administrators may write unless the key's ACL says more.

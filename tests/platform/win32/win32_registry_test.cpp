@@ -1,6 +1,8 @@
 // The Windows registry through the registry seam, checked against direct Reg* calls.
 #include "platform/win32/win32_registry.h"
 
+#include "platform/win32/registry_link.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +15,7 @@ namespace {
 class Win32RegistryTest : public testing::Test {
   protected:
     void TearDown() override {
+        DeleteLink(linkPath);
         HKEY parent = nullptr;
         if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Lumafort", 0,
                             KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) == 0) {
@@ -35,8 +38,43 @@ class Win32RegistryTest : public testing::Test {
         return RegistryValue{static_cast<RegistryType>(type), {data, data + size}};
     }
 
+    // Makes `link` a registry link to `target` (which the 32-bit view keeps under
+    // Wow6432Node): every open that follows links then lands in the target.
+    void MakeLink(const std::string& link, const std::string& target) {
+        HKEY made = nullptr;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, target.c_str(), 0, nullptr, 0,
+                                    KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &made, nullptr),
+                  0);
+        ::RegCloseKey(made);
+        ASSERT_EQ(
+            ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, link.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &made, nullptr),
+            0);
+        const std::wstring ntTarget = L"\\Registry\\Machine\\Software\\Wow6432Node\\Lumafort\\" +
+                                      std::wstring(testName.begin(), testName.end()) + L"\\Target";
+        EXPECT_EQ(::RegSetValueExW(made, L"SymbolicLinkValue", 0, REG_LINK,
+                                   reinterpret_cast<const BYTE*>(ntTarget.data()),
+                                   static_cast<DWORD>(ntTarget.size() * sizeof(wchar_t))),
+                  0);
+        ::RegCloseKey(made);
+    }
+
+    // A link is deleted as itself (RegDeleteTree would follow it into its target).
+    static void DeleteLink(const std::string& link) {
+        using DeleteKey = LONG(WINAPI*)(HANDLE);
+        const auto deleteKey = reinterpret_cast<DeleteKey>(reinterpret_cast<void*>(
+            ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtDeleteKey")));
+        HKEY key = nullptr;
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, link.c_str(), REG_OPTION_OPEN_LINK,
+                            DELETE | KEY_WOW64_32KEY, &key) == 0) {
+            deleteKey(key);
+            ::RegCloseKey(key);
+        }
+    }
+
     const std::string testName = "Registry Test " + std::to_string(::GetCurrentProcessId());
     const std::string testPath = "SOFTWARE\\Lumafort\\" + testName;
+    const std::string linkPath = testPath + "\\Link";
     Win32Registry registry;
 };
 
@@ -155,6 +193,31 @@ TEST_F(Win32RegistryTest, AFailedBatchWritesBackWhatItReplaced) {
     EXPECT_EQ(values.size(), 2u);
     EXPECT_EQ(registry.ReadValues(testPath + "\\None", {"Hostname"}, values),
               static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+}
+
+// A settings key that is a link to another key is neither read, nor written, nor created through:
+// whoever could make the link would otherwise choose what the program loads and where it saves.
+TEST_F(Win32RegistryTest, RefusesAKeyThatIsALink) {
+    const std::string targetPath = testPath + "\\Target";
+    MakeLink(linkPath, targetPath);
+    std::size_t failed = 0;
+    ASSERT_EQ(
+        registry.WriteValues(targetPath, {{"Hostname", RegistryType::String, {'t', 0}}}, failed),
+        0u);
+
+    std::uint32_t error = 0;
+    EXPECT_EQ(registry.OpenKey(linkPath, RegistryAccess::Read, error), nullptr);
+    EXPECT_EQ(error, static_cast<std::uint32_t>(kRegistryLinkRefused));
+    EXPECT_EQ(registry.CreateKey(linkPath, error), nullptr);
+    EXPECT_EQ(error, static_cast<std::uint32_t>(kRegistryLinkRefused));
+    RegistryValues values;
+    EXPECT_EQ(registry.ReadValues(linkPath, {"Hostname"}, values),
+              static_cast<std::uint32_t>(kRegistryLinkRefused));
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(
+        registry.WriteValues(linkPath, {{"Hostname", RegistryType::String, {'l', 0}}}, failed),
+        static_cast<std::uint32_t>(kRegistryLinkRefused));
+    EXPECT_EQ(ReadDirectly(targetPath, "Hostname").data, (std::vector<std::uint8_t>{'t', 0}));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 """The Windows installer of lumafort-dns.exe under wine, in a prefix of its own.
 
 Silent installs with each log-on choice, read back from wine's file system and its real registry
-(reg.exe); the installed program started hidden, then the silent uninstaller as Add/Remove
+(reg.exe); the installed program's first start, its requests seen by a proxy on loopback; the
+installed program started hidden, then the silent uninstaller as Add/Remove
 Programs runs it (its QuietUninstallString): the program must end cleanly, everything installed
 must go, and the stored settings must stay. The settings key's ACL is read back as wine stores
 it (wine enforces no ACL, but keeps and returns what was set). The log-on page is gone through as with the keyboard,
@@ -14,9 +15,11 @@ import os
 import re
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -33,17 +36,31 @@ WM_COMMAND = 0x111
 WM_SYSCHAR = 0x106
 ALT_DOWN = 1 << 29  # a character's context code: typed with Alt held
 IDOK = 1  # the wizard's default button: Next, Install, Close
+WM_LBUTTONDOWN = 0x201
+WM_LBUTTONUP = 0x202
+WM_ENDSESSION = 0x16
+STATUS_LINE_LEFT = 46  # the status box's lines in the main window's client area
+REFRESH_POINT = (40 + 23) | ((48 + 10) << 16)  # Image_RefreshButton's centre, as an lParam
+STARTED = "Lumafort Dynamic DNS Service has been started."
+DEFAULTS_USED = "Registry values were not present, using defaults."
+FIRST_RUN_PROMPT = "Please set initial settings, and click accept to save."
+EMPTY_HOST = re.compile(r"/challenge\.php\?u=(?:[& ]|$)")
 SETTINGS_PATH = r"SOFTWARE\Lumafort\Dynamic DNS Service"
 SETTINGS_PARENT = r"SOFTWARE\Lumafort"
 SYSTEM_SID = "S-1-5-18"
 ADMINISTRATORS_SID = "S-1-5-32-544"
 USERS_SID = "S-1-5-32-545"
 ACCESS_ALLOWED = 0
-CONTAINER_INHERIT = 0x2  # the ACE applies to the key and its subkeys
-INHERIT_ONLY = 0x8
+THIS_KEY_ONLY = 0  # no inheritance flag: the ACE is the key's own, subkeys get nothing from it
 KEY_ALL_ACCESS = 0xF003F
 KEY_READ = 0x20019
-USERS_STORE = KEY_READ | 0x2 | 0x4  # and KEY_SET_VALUE, KEY_CREATE_SUB_KEY
+KEY_SET_VALUE = 0x2
+USERS_STORE = KEY_READ | KEY_SET_VALUE
+# The same in SDDL: owner Administrators, a DACL of SYSTEM's and the Administrators' full control
+# and the Users' access. wine keeps no SE_DACL_PROTECTED, so it writes no "P" after "D:", which
+# Windows does.
+SETTINGS_KEY_SDDL = "O:BAD:(A;;KA;;;SY)(A;;KA;;;BA)(A;;%s;;;BU)"
+USERS_SDDL = {KEY_READ: "KR", USERS_STORE: "CCDCSWRPRC"}
 # Any right to change a key: set value, create subkey, create link, DELETE, WRITE_DAC,
 # WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE.
 ANY_WRITE = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000
@@ -100,13 +117,14 @@ def install(*switches):
     return subprocess.run([ARGS.wine_run, ARGS.installer, *switches], timeout=WAIT_S).returncode
 
 
-def uninstall_as_add_remove_programs_does():
+def uninstall_as_add_remove_programs_does(folder=None):
     """Runs the registered quiet uninstall command. The uninstaller copies itself to TEMP and
     the started one returns at once; the copy removes the program's folder last."""
+    folder = folder or program_files()
     command = registry_values(uninstall_key())["QuietUninstallString"][1]
     subprocess.run([ARGS.wine_run, *shlex.split(command)], check=True, timeout=WAIT_S)
-    wait_until(lambda: not os.path.exists(program_files()), "the uninstaller to finish",
-               lambda: "left: %r" % os.listdir(program_files()))
+    wait_until(lambda: not os.path.exists(folder), "the uninstaller to finish",
+               lambda: "left: %r" % os.listdir(folder))
 
 
 def forget_earlier_runs():
@@ -143,6 +161,15 @@ class Probe(ProbeProcess):
     def post(self, window, message, w_param, l_param):
         self.ask("post", window, message, w_param, l_param)
 
+    def visible_windows(self, class_name):
+        return [int(f[0]) for f in self.ask("top", class_name) if f[1] == "1"]
+
+    def status_text(self, window):
+        """The status box's four lines, the labels at its left edge, as one text: a line that
+        continues a message begins with a blank."""
+        return "".join(f[6] for f in self.ask("children", window)
+                       if f[0] == "TLabel" and f[2] == str(STATUS_LINE_LEFT) and len(f) > 6)
+
     def has_tray_icon(self, handle):
         return self.ask("tray", handle)[0][0] == "1"
 
@@ -153,37 +180,125 @@ class Probe(ProbeProcess):
             return None
         return [(int(f[1]), int(f[2]), int(f[3], 16), f[4]) for f in answer if f[0] == "ace"]
 
-    def sddl(self, view, path):
-        return [f[1] for f in self.ask("security", view, path) if f[0] == "sddl"]
+    def security(self, view, path, part):
+        return [f[1] for f in self.ask("security", view, path) if f[0] == part]
 
 
-def settings_key_aces():
+def settings_key_security():
     probe = Probe()
     try:
         return (probe.aces("32", SETTINGS_PATH), probe.aces("64", SETTINGS_PATH),
-                probe.aces("32", SETTINGS_PARENT))
+                probe.aces("32", SETTINGS_PARENT), probe.security("32", SETTINGS_PATH, "owner"),
+                probe.security("32", SETTINGS_PATH, "sddl"))
     finally:
         probe.close()
 
 
 def settings_key_dacl(users_access):
     """The ACL the installer gives the settings key, with the Users' access given."""
-    return [(ACCESS_ALLOWED, CONTAINER_INHERIT, KEY_ALL_ACCESS, SYSTEM_SID),
-            (ACCESS_ALLOWED, CONTAINER_INHERIT, KEY_ALL_ACCESS, ADMINISTRATORS_SID),
-            (ACCESS_ALLOWED, CONTAINER_INHERIT, users_access, USERS_SID)]
+    return [(ACCESS_ALLOWED, THIS_KEY_ONLY, KEY_ALL_ACCESS, SYSTEM_SID),
+            (ACCESS_ALLOWED, THIS_KEY_ONLY, KEY_ALL_ACCESS, ADMINISTRATORS_SID),
+            (ACCESS_ALLOWED, THIS_KEY_ONLY, users_access, USERS_SID)]
 
 
 class SettingsKeyChecks:
     """What every installation leaves on the settings key and above it."""
 
     def assert_settings_key(self, users_access):
-        key, key_64, parent = settings_key_aces()
+        key, key_64, parent, owner, sddl = settings_key_security()
         self.assertEqual(key, settings_key_dacl(users_access))
+        self.assertEqual(owner, [ADMINISTRATORS_SID])
+        self.assertEqual(sddl, [SETTINGS_KEY_SDDL % USERS_SDDL[users_access]])
         self.assertIsNone(key_64, "the key belongs in the 32-bit view only")
         # Nothing above the key lets Users change anything.
         self.assertEqual([ace for ace in parent if ace[3] == USERS_SID and ace[2] & ANY_WRITE],
                          [])
 
+
+class RecordingProxy:
+    """A web proxy on loopback that records each request line and answers 503: the installed
+    program sends to the update server of the release, and wine's WinInet takes its proxy from
+    http_proxy, so every request it makes is seen here."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.lines = []
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                connection.settimeout(WAIT_S)
+                request = b""
+                while b"\r\n\r\n" not in request:
+                    chunk = connection.recv(4096)
+                    if not chunk:
+                        break
+                    request += chunk
+                self.lines.append(request.split(b"\r\n", 1)[0].decode("latin-1"))
+                connection.sendall(b"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                                   b"Connection: close\r\n\r\n")
+
+    def close(self):
+        self.listener.close()
+
+
+class FirstStartAfterInstalling(unittest.TestCase):
+    """/S /RUNAT=none on a machine that never had the program, then the installed program
+    started once: the first-run path, with its two lines and no error box, although the
+    installer has made the settings key ready. A refresh then sends no empty host name."""
+
+    @classmethod
+    def setUpClass(cls):
+        forget_earlier_runs()
+        cls.install_result = install("/S", "/RUNAT=none")
+
+    def test_first_run_lines_and_no_empty_host_name(self):
+        self.assertEqual(self.install_result, 0)
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW), {},
+                         "the installer leaves the key made ready, without values")
+        proxy = RecordingProxy()
+        environment = dict(os.environ, http_proxy="http://127.0.0.1:%d" % proxy.port)
+        program = subprocess.Popen([ARGS.wine_run, windows_program_path()], env=environment)
+        probe = Probe()
+        try:
+            window = wait_until(probe.main_windows, "the program's window")[0]
+
+            def settled():
+                return (probe.visible_top("#32770", ARGS.product_name)
+                        or probe.status_text(window).endswith(FIRST_RUN_PROMPT))
+
+            wait_until(settled, "the first-run prompt or an error box",
+                       lambda: repr(probe.status_text(window)))
+            boxes = probe.visible_top("#32770", ARGS.product_name)
+            self.assertEqual([probe.visible_texts(box) for box in boxes], [],
+                             "an error box instead of the first run; the status box says %r"
+                             % probe.status_text(window))
+            self.assertTrue(probe.status_text(window).endswith(DEFAULTS_USED + FIRST_RUN_PROMPT),
+                            probe.status_text(window))
+            wait_until(lambda: not probe.visible_windows("TAboutForm"), "the splash to close")
+            screenshot_of(probe, window, "installed-first-run.png")
+            probe.post(window, WM_LBUTTONDOWN, 1, REFRESH_POINT)
+            probe.post(window, WM_LBUTTONUP, 0, REFRESH_POINT)
+            wait_until(lambda: not probe.status_text(window).endswith(FIRST_RUN_PROMPT),
+                       "the refreshed update's outcome", lambda: repr(probe.status_text(window)))
+            wait_until(lambda: proxy.lines, "the refresh's request", lambda: repr(proxy.lines))
+            self.assertEqual([line for line in proxy.lines if EMPTY_HOST.search(line)], [],
+                             "requests: %r" % proxy.lines)
+            probe.post(window, WM_ENDSESSION, 1, 0)
+            self.assertEqual(program.wait(timeout=WAIT_S), 0)
+        finally:
+            if program.poll() is None:
+                program.kill()
+            probe.close()
+            proxy.close()
+        uninstall_as_add_remove_programs_does()
 
 
 class SilentInstallForTheUser(unittest.TestCase, SettingsKeyChecks):
@@ -295,6 +410,124 @@ class UsersCanStoreSwitch(unittest.TestCase, SettingsKeyChecks):
         self.assert_settings_key(USERS_STORE)
 
 
+class InstallFolder(unittest.TestCase):
+    """Only a folder inside Program Files, which only administrators may change: the elevated
+    installer, the service and every user run the programs from there. Another folder is refused
+    with exit code 2 before anything is installed. The folder is given as an earlier installation
+    leaves it, as the uninstall entry's InstallLocation (which an installation over it takes as
+    its folder): /D= takes no quotes, and wine quotes an argument with blanks."""
+
+    REFUSED = [
+        "C:\\Lumafort",
+        "C:\\Program Files\\..\\Lumafort",
+        "C:\\Program Files",
+        "C:\\Program Files Lumafort",
+        "C:\\users\\Public\\Program Files\\Lumafort",
+        "C:\\Program Files (x86)\\Lumafort",  # the 64-bit programs belong in the 64-bit folder
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        forget_earlier_runs()
+        # What an installer that took these folders left there.
+        for folder in cls.REFUSED:
+            for name in ("lumafort-dns.exe", "uninstall.exe"):
+                path = os.path.join(cls.unix_path(folder), name)
+                if os.path.exists(path):
+                    os.remove(path)
+
+    def install_where_installed_before(self, folder):
+        wine("reg", "add", uninstall_key(), "/v", "InstallLocation", "/t", "REG_SZ", "/d", folder,
+             "/f")
+        return install("/S", "/RUNAT=none")
+
+    @staticmethod
+    def unix_path(folder):
+        return os.path.join(os.environ["WINEPREFIX"], "drive_c",
+                            *folder[len("C:\\"):].split("\\"))
+
+    def test_1_a_folder_outside_program_files_is_refused(self):
+        for folder in self.REFUSED:
+            with self.subTest(folder=folder):
+                self.assertEqual(self.install_where_installed_before(folder), 2)
+                self.assertFalse(os.path.exists(os.path.join(self.unix_path(folder),
+                                                             "lumafort-dns.exe")))
+                self.assertEqual(registry_values(uninstall_key()),
+                                 {"InstallLocation": ("REG_SZ", folder)})
+                wine("reg", "delete", uninstall_key(), "/f")
+
+    def test_2_another_folder_inside_program_files_is_taken(self):
+        # Written in other case than Windows writes it: folders are compared as Windows does.
+        self.assertEqual(
+            self.install_where_installed_before("C:\\PROGRAM FILES\\Lumafort Elsewhere"), 0)
+        folder = self.unix_path("C:\\Program Files\\Lumafort Elsewhere")
+        self.assertTrue(os.path.isfile(os.path.join(folder, "lumafort-dns.exe")))
+        uninstall_as_add_remove_programs_does(folder)
+
+
+class SettingsKeyAsALink(unittest.TestCase):
+    """A settings key that is a registry link to another key: the installer's step refuses it
+    (the error number of a name that cannot be resolved) and changes neither the link nor the
+    key it points to; the installation fails."""
+
+    ELSEWHERE = r"HKLM\Software\Lumafort\Elsewhere"
+    ELSEWHERE_PATH = r"SOFTWARE\Lumafort\Elsewhere"
+    ELSEWHERE_FULL_NAME = r"\Registry\Machine\Software\Wow6432Node\Lumafort\Elsewhere"
+    # ERROR_CANT_RESOLVE_FILENAME (1921), of which a Linux exit status keeps the low byte.
+    LINK_REFUSED = 1921 & 0xFF
+
+    def setUp(self):
+        forget_earlier_runs()
+        wine("reg", "add", self.ELSEWHERE, "/v", "Hostname", "/t", "REG_SZ", "/d",
+             STORED_HOSTNAME, SETTINGS_VIEW, "/f")
+        self.probe = Probe()
+
+    def tearDown(self):
+        self.probe.ask("unlink-settings-key")
+        self.probe.close()
+        wine("reg", "delete", self.ELSEWHERE, SETTINGS_VIEW, "/f")
+        if registry_values(uninstall_key()) is not None:
+            uninstall_as_add_remove_programs_does()
+
+    def test_the_link_is_refused_and_left_alone(self):
+        self.assertEqual(self.probe.ask("link-settings-key", self.ELSEWHERE_FULL_NAME), [["ok"]])
+        # The link leads where it says: a reader that follows it sees the other key's values.
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW),
+                         {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
+        elsewhere_before = self.probe.ask("security", "32", self.ELSEWHERE_PATH)
+        self.assertEqual(install("/S", "/RUNAT=none"), 2)
+        step = subprocess.run([ARGS.wine_run, windows_program_path(), "--prepare-settings-key",
+                               "users"], timeout=WAIT_S)
+        self.assertEqual(step.returncode, self.LINK_REFUSED)
+        self.assertEqual(self.probe.ask("security", "32", self.ELSEWHERE_PATH), elsewhere_before)
+        self.assertEqual(registry_values(SETTINGS_KEY, SETTINGS_VIEW),
+                         {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
+
+
+class LibraryPlantedInTheInstallFolder(unittest.TestCase):
+    """The installer's elevated step runs from its own copy in $PLUGINSDIR: a library that lies in
+    the install folder under the name of one the program imports is not loaded by it."""
+
+    def marker(self):
+        return os.path.join(os.environ["WINEPREFIX"], "drive_c", "planted-library-loaded")
+
+    def setUp(self):
+        forget_earlier_runs()
+        self.assertEqual(install("/S", "/RUNAT=none"), 0)
+        self.planted = os.path.join(program_files(), "snmpapi.dll")
+        shutil.copyfile(ARGS.planted_library, self.planted)
+        if os.path.exists(self.marker()):
+            os.remove(self.marker())
+
+    def tearDown(self):
+        os.remove(self.planted)
+        uninstall_as_add_remove_programs_does()
+
+    def test_installing_again_loads_nothing_from_the_install_folder(self):
+        self.assertEqual(install("/S", "/RUNAT=none"), 0)
+        self.assertFalse(os.path.exists(self.marker()))
+
+
 class LogOnChoices(unittest.TestCase):
     """Each silent choice, installed over the one before: only its own Run value is there."""
 
@@ -386,9 +619,10 @@ def event_source_key():
     return EVENT_SOURCE_KEY + "\\" + ARGS.product_name
 
 
-class ServiceChoice(unittest.TestCase):
+class ServiceChoice(unittest.TestCase, SettingsKeyChecks):
     """/S /RUNAT=service: both programs, the service registered and running with its event source
-    and recovery actions, no Run value; installed again over the running service, it runs again;
+    and recovery actions, no Run value, the settings (the machine-wide service's account) stored
+    by administrators only unless /USERSCANSTORE=1 says otherwise; installed again over the running service, it runs again;
     the window program refuses to start beside it; uninstalled, the service and its event source
     are gone and the settings stay. wine ends its services once no other program of the session
     runs, so a console host waits beside them."""
@@ -426,10 +660,12 @@ class ServiceChoice(unittest.TestCase):
                          "C:\\Program Files\\%s\\lumafort-dnsd.exe" % ARGS.product_name)
         self.assertEqual(source["TypesSupported"], ("REG_DWORD", "0x7"))
         self.assertEqual((run_value("HKCU"), run_value("HKLM")), (None, None))
+        self.assert_settings_key(KEY_READ)
 
     def test_2_installing_again_restarts_the_running_service(self):
-        self.assertEqual(install("/S", "/RUNAT=service"), 0)
+        self.assertEqual(install("/S", "/RUNAT=service", "/USERSCANSTORE=1"), 0)
         self.assertEqual(service_state(), SERVICE_RUNNING)
+        self.assert_settings_key(USERS_STORE)
 
     def test_3_the_window_program_refuses_beside_it(self):
         program = subprocess.Popen([ARGS.wine_run, windows_program_path()])
@@ -455,6 +691,16 @@ class ServiceChoice(unittest.TestCase):
                          {"Hostname": ("REG_SZ", STORED_HOSTNAME)})
 
 
+def screenshot_of(probe, window, name):
+    """The display's pixels under the top-level window."""
+    fields = [f for f in probe.ask("top", "TMainAppForm") if int(f[0]) == window][0]
+    left, top, right, bottom = (int(v) for v in fields[5:9])
+    os.makedirs(ARGS.screenshots, exist_ok=True)
+    subprocess.run(["import", "-window", "root", "-crop",
+                    "%dx%d+%d+%d" % (right - left, bottom - top, left, top), "+repage",
+                    os.path.join(ARGS.screenshots, name)], check=True, timeout=WAIT_S)
+
+
 def screenshot(name):
     os.makedirs(ARGS.screenshots, exist_ok=True)
     subprocess.run(["import", "-window", "root", os.path.join(ARGS.screenshots, name)],
@@ -477,7 +723,7 @@ def stop_prefix():
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("installer", "program", "probe", "wine-run", "prefix-init", "product-name",
+    for name in ("installer", "program", "probe", "planted-library", "wine-run", "prefix-init", "product-name",
                  "publisher", "version", "screenshots"):
         parser.add_argument("--" + name, required=True)
     return parser.parse_args()
@@ -491,7 +737,9 @@ def main():
     try:
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
-        for case in (SilentInstallForTheUser, UsersCanStoreSwitch, LogOnChoices,
+        for case in (FirstStartAfterInstalling, SilentInstallForTheUser, UsersCanStoreSwitch,
+                     InstallFolder, SettingsKeyAsALink, LibraryPlantedInTheInstallFolder,
+                     LogOnChoices,
                      ChoiceOnThePage, ServiceChoice):
             suite.addTests(loader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2, failfast=True).run(suite)

@@ -31,10 +31,14 @@
 //                             right and bottom, and the text (wine gives no balloon title back)
 //   registry                  the values of the settings key: name, type, bytes in hex
 //   clear-registry            deletes the settings key
-//   security VIEW PATH        the DACL of the key PATH under HKEY_LOCAL_MACHINE in the 32 or 64
-//                             bit view: "sddl" and its SDDL, "protected" 1 or 0, then per ACE
-//                             "ace", its type, flags, access mask in hex and SID
+//   security VIEW PATH        the owner and DACL of the key PATH under HKEY_LOCAL_MACHINE in the
+//                             32 or 64 bit view: "sddl" and its SDDL, "owner" and its SID,
+//                             "protected" 1 or 0, then per ACE "ace", its type, flags, access
+//                             mask in hex and SID
 //   store-dword NAME VALUE    stores a number as the settings value NAME
+//   link-settings-key TARGET  makes the (absent) settings key a registry link to TARGET, a key's
+//                             full name (\Registry\Machine\...): "ok", or "error" and the number
+//   unlink-settings-key       deletes the settings key as itself if it is a link
 //   url-handler FILE          makes this program the http handler, recording into FILE
 //   remove-url-handler        gives http back to the prefix's own handler
 //   element NAME              where an element of the main window's table lies: its left, top,
@@ -495,6 +499,44 @@ void StoreDword(const std::string& name, DWORD value) {
     }
 }
 
+void LinkSettingsKey(const std::string& target) {
+    HKEY key = nullptr;
+    LONG result =
+        ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, REG_OPTION_CREATE_LINK,
+                          KEY_ALL_ACCESS | kSettingsView, nullptr, &key, nullptr);
+    if (result == ERROR_SUCCESS) {
+        const std::wstring wide(target.begin(), target.end());
+        result = ::RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK,
+                                  reinterpret_cast<const BYTE*>(wide.data()),
+                                  static_cast<DWORD>(wide.size() * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+    }
+    if (result == ERROR_SUCCESS) {
+        std::printf("ok\n");
+    } else {
+        std::printf("error\t%ld\n", result);
+    }
+}
+
+// A link is deleted by its own handle: RegDeleteKey and RegDeleteTree would follow it.
+void UnlinkSettingsKey() {
+    using DeleteKey = LONG(WINAPI*)(HANDLE);
+    const auto deleteKey = reinterpret_cast<DeleteKey>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtDeleteKey")));
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, REG_OPTION_OPEN_LINK,
+                        DELETE | KEY_QUERY_VALUE | kSettingsView, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    DWORD type = REG_NONE;
+    if (::RegQueryValueExA(key, "SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+            ERROR_SUCCESS &&
+        type == REG_LINK) {
+        deleteKey(key);
+    }
+    ::RegCloseKey(key);
+}
+
 void ClearRegistry() {
     HKEY parent = nullptr;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsParent, 0, KEY_ALL_ACCESS | kSettingsView,
@@ -528,17 +570,27 @@ void PrintSecurity(const std::string& view, const std::string& path) {
     }
     std::vector<BYTE> descriptor(4096);
     DWORD size = static_cast<DWORD>(descriptor.size());
-    const LONG read = ::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+    constexpr SECURITY_INFORMATION kParts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    const LONG read = ::RegGetKeySecurity(key, kParts, descriptor.data(), &size);
     ::RegCloseKey(key);
     if (read != ERROR_SUCCESS) {
         std::printf("error\t%ld\n", read);
         return;
     }
     char* sddl = nullptr;
-    ::ConvertSecurityDescriptorToStringSecurityDescriptorA(
-        descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &sddl, nullptr);
+    ::ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1,
+                                                           kParts, &sddl, nullptr);
     std::printf("sddl\t%s\n", sddl != nullptr ? sddl : "?");
     ::LocalFree(sddl);
+    PSID owner = nullptr;
+    BOOL ownerDefaulted = FALSE;
+    char* ownerText = nullptr;
+    if (::GetSecurityDescriptorOwner(descriptor.data(), &owner, &ownerDefaulted) &&
+        owner != nullptr) {
+        ::ConvertSidToStringSidA(owner, &ownerText);
+    }
+    std::printf("owner\t%s\n", ownerText != nullptr ? ownerText : "?");
+    ::LocalFree(ownerText);
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     ::GetSecurityDescriptorControl(descriptor.data(), &control, &revision);
@@ -751,6 +803,10 @@ void Run(const std::vector<std::string>& words) {
         PrintRegistry();
     } else if (command == "security" && words.size() == 3) {
         PrintSecurity(words[1], words[2]);
+    } else if (command == "link-settings-key" && words.size() == 2) {
+        LinkSettingsKey(words[1]);
+    } else if (command == "unlink-settings-key") {
+        UnlinkSettingsKey();
     } else if (command == "clear-registry") {
         ClearRegistry();
     } else if (command == "store-dword" && words.size() == 3) {
