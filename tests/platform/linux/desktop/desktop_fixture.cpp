@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 
@@ -133,6 +134,10 @@ MainWindow& DesktopFixture::Window() {
         window_->SetStatusMessageObserver(
             [this](std::string_view text) { messages_.emplace_back(text); });
         window_->SetEndHandler([this] { ended_ = true; });
+        QObject::connect(&window_->TrayIcon(), &QSystemTrayIcon::activated,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             trayPresses_ += reason == QSystemTrayIcon::Context ? 1 : 0;
+                         });
     }
     return *window_;
 }
@@ -194,6 +199,19 @@ QRect DesktopFixture::TrayIconPlace() {
     return place;
 }
 
+bool DesktopFixture::RightClickTrayIcon() {
+    const int pressesBefore = trayPresses_;
+    const QPoint centre = TrayIconPlace().center();
+    if (RunXdotool({"mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click",
+                    "3"}) != 0) {
+        return false;
+    }
+    // xdotool has waited for the display to take the click; a round trip to the display after
+    // it brings the press here if the icon was given it.
+    QGuiApplication::sync();
+    return trayPresses_ > pressesBefore;
+}
+
 void DesktopFixture::ChooseTrayItem(TrayMenuItem item) {
     QAction* action = window_->TrayAction(item);
     ASSERT_NE(action, nullptr);
@@ -204,10 +222,10 @@ void DesktopFixture::ChooseTrayItem(TrayMenuItem item) {
         return;
     }
     QMenu* menu = &window_->TrayMenu();
-    const QPoint centre = place.center();
-    ASSERT_EQ(RunXdotool({"mousemove", std::to_string(centre.x()), std::to_string(centre.y()),
-                          "click", "3"}),
-              0);
+    // The notification area lays its icons out anew as other icons come and go, and a click
+    // aimed at the place the icon had just before misses it: given again only then.
+    ASSERT_TRUE(WaitUntil([this, menu] { return menu->isVisible() || RightClickTrayIcon(); }))
+        << "the tray icon got no right click";
     ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
     const QPoint at = menu->actionGeometry(action).center();
     QTest::mouseMove(menu, at);

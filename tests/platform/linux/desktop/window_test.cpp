@@ -448,7 +448,9 @@ TEST_F(DesktopWindow, TrayIconShowsTheStateAndAnnouncesTwoFailuresInARowAndTheWa
         form.Action_Refresh();
     }
     EXPECT_TRUE(lookIs(TrayLook::Failing));
-    const std::string declined = "DNS Server has declined authorization.  Time: ";
+    // Not the time that follows it: the tip is cut at its 127 characters, and hours of two digits
+    // (from ten o'clock) in its two times push "Time: " past the cut.
+    const std::string declined = "DNS Server has declined authorization.";
     EXPECT_NE(tray.toolTip().toStdString().find(declined), std::string::npos);
     store("correct-horse-battery");
     form.Action_Refresh();
