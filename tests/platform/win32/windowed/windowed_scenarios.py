@@ -23,7 +23,7 @@ import unittest
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_session import ProbeProcess, VirtualDisplay, wait_until  # noqa: E402
+from wine_session import ProbeProcess, VirtualDisplay, start_own_session, wait_until  # noqa: E402
 
 ARGS = None
 TITLE = "Lumafort Dynamic DNS Service"
@@ -1131,6 +1131,7 @@ def main():
     ARGS.work = work
     ARGS.url_record = os.path.join(work, "opened-urls")
     display = VirtualDisplay()
+    start_own_session()
     probe = Probe()
     Scenario.probe = probe
     try:
