@@ -147,7 +147,7 @@ void DesktopFixture::Start(const std::vector<std::string>& parameters) {
     Window().Run([&] { Window().Create(parameters); });
     if (Window().isVisible()) {
         Window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window(), kWaitBoundMs));
     }
 }
 
@@ -178,7 +178,7 @@ void DesktopFixture::TypeInto(EditField field, const std::string& text) {
     // A click into an inactive window activates it first, as the window manager does.
     if (!window_->isActiveWindow()) {
         window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), kWaitBoundMs));
     }
     ClickCentreOf(edit);
     ASSERT_TRUE(WaitUntil([edit] { return edit->hasFocus(); }));
@@ -207,9 +207,9 @@ bool DesktopFixture::RightClickTrayIcon() {
         return false;
     }
     // xdotool has waited for the display to take the click; a round trip to the display after
-    // it brings the press here if the icon was given it.
+    // it brings the press here if the icon was given it, and the press opens the menu.
     QGuiApplication::sync();
-    return trayPresses_ > pressesBefore;
+    return trayPresses_ > pressesBefore && window_->TrayMenu().isVisible();
 }
 
 void DesktopFixture::ChooseTrayItem(TrayMenuItem item) {
@@ -223,10 +223,10 @@ void DesktopFixture::ChooseTrayItem(TrayMenuItem item) {
     }
     QMenu* menu = &window_->TrayMenu();
     // The notification area lays its icons out anew as other icons come and go, and a click
-    // aimed at the place the icon had just before misses it: given again only then.
+    // aimed at the place the icon had just before misses it; under load a menu opened by the
+    // press was also seen closed at once. The click is given again only then.
     ASSERT_TRUE(WaitUntil([this, menu] { return menu->isVisible() || RightClickTrayIcon(); }))
-        << "the tray icon got no right click";
-    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+        << "the tray icon's menu did not open on a right click";
     const QPoint at = menu->actionGeometry(action).center();
     QTest::mouseMove(menu, at);
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);

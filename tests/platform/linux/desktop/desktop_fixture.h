@@ -90,7 +90,7 @@ class DesktopFixture : public testing::Test {
     void ChooseTrayItem(TrayMenuItem item);
     // The tray icon's place on the screen; empty without a notification area.
     QRect TrayIconPlace();
-    // A right click at the icon's place through the display; false when the icon got no press.
+    // A right click at the icon's place through the display; true once it opened the menu.
     bool RightClickTrayIcon();
 
     std::uint32_t QueryStored(const std::string& name, RegistryValue& value);

@@ -257,7 +257,7 @@ TEST_F(DesktopWindow, FieldsMaskThePasswordKeepTheIntervalReadOnlyAndFollowTheTa
     EXPECT_TRUE(interval->isReadOnly());
     EXPECT_EQ(interval->text(), "every 15 minutes");
     Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window(), kWaitBoundMs));
     username->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(password->hasFocus());
