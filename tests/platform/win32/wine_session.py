@@ -1,5 +1,5 @@
-"""What the wine test drivers share: bounded waits, a virtual X display when none is given, and
-window-probe.exe asked one command at a time."""
+"""What the wine test drivers share: bounded waits, a wine session of the test's own, a virtual X
+display when none is given, and window-probe.exe asked one command at a time."""
 
 import os
 import subprocess
@@ -18,6 +18,22 @@ def wait_until(condition, what, state=None, timeout=60.0):
             seen = "; " + state() if state is not None else ""
             raise AssertionError("timed out waiting for " + what + seen)
         time.sleep(0.1)
+
+
+EARLIER_SESSION_BOUND_S = 120.0
+
+
+def start_own_session():
+    """Waits until the wine session that an earlier test started in this prefix has ended. A
+    session's desktop takes its X display from the program that starts the session, and a
+    program without one (a console test) gives it none: the windows of every later program of
+    that session then never show. Call before this test's first wine program, with the display
+    set, and run the test alone (RUN_SERIAL), so that no other test starts the session first."""
+    try:
+        subprocess.run(["wineserver", "-w"], check=False, timeout=EARLIER_SESSION_BOUND_S)
+    except subprocess.TimeoutExpired:
+        raise RuntimeError("the wine session of an earlier test in %s did not end" %
+                           os.environ.get("WINEPREFIX", "the prefix")) from None
 
 
 class VirtualDisplay:

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 
@@ -133,6 +134,10 @@ MainWindow& DesktopFixture::Window() {
         window_->SetStatusMessageObserver(
             [this](std::string_view text) { messages_.emplace_back(text); });
         window_->SetEndHandler([this] { ended_ = true; });
+        QObject::connect(&window_->TrayIcon(), &QSystemTrayIcon::activated,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             trayPresses_ += reason == QSystemTrayIcon::Context ? 1 : 0;
+                         });
     }
     return *window_;
 }
@@ -142,7 +147,7 @@ void DesktopFixture::Start(const std::vector<std::string>& parameters) {
     Window().Run([&] { Window().Create(parameters); });
     if (Window().isVisible()) {
         Window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window(), kWaitBoundMs));
     }
 }
 
@@ -173,7 +178,7 @@ void DesktopFixture::TypeInto(EditField field, const std::string& text) {
     // A click into an inactive window activates it first, as the window manager does.
     if (!window_->isActiveWindow()) {
         window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), kWaitBoundMs));
     }
     ClickCentreOf(edit);
     ASSERT_TRUE(WaitUntil([edit] { return edit->hasFocus(); }));
@@ -194,6 +199,19 @@ QRect DesktopFixture::TrayIconPlace() {
     return place;
 }
 
+bool DesktopFixture::RightClickTrayIcon() {
+    const int pressesBefore = trayPresses_;
+    const QPoint centre = TrayIconPlace().center();
+    if (RunXdotool({"mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click",
+                    "3"}) != 0) {
+        return false;
+    }
+    // xdotool has waited for the display to take the click; a round trip to the display after
+    // it brings the press here if the icon was given it, and the press opens the menu.
+    QGuiApplication::sync();
+    return trayPresses_ > pressesBefore && window_->TrayMenu().isVisible();
+}
+
 void DesktopFixture::ChooseTrayItem(TrayMenuItem item) {
     QAction* action = window_->TrayAction(item);
     ASSERT_NE(action, nullptr);
@@ -204,11 +222,11 @@ void DesktopFixture::ChooseTrayItem(TrayMenuItem item) {
         return;
     }
     QMenu* menu = &window_->TrayMenu();
-    const QPoint centre = place.center();
-    ASSERT_EQ(RunXdotool({"mousemove", std::to_string(centre.x()), std::to_string(centre.y()),
-                          "click", "3"}),
-              0);
-    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+    // The notification area lays its icons out anew as other icons come and go, and a click
+    // aimed at the place the icon had just before misses it; under load a menu opened by the
+    // press was also seen closed at once. The click is given again only then.
+    ASSERT_TRUE(WaitUntil([this, menu] { return menu->isVisible() || RightClickTrayIcon(); }))
+        << "the tray icon's menu did not open on a right click";
     const QPoint at = menu->actionGeometry(action).center();
     QTest::mouseMove(menu, at);
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);

@@ -90,6 +90,8 @@ class DesktopFixture : public testing::Test {
     void ChooseTrayItem(TrayMenuItem item);
     // The tray icon's place on the screen; empty without a notification area.
     QRect TrayIconPlace();
+    // A right click at the icon's place through the display; true once it opened the menu.
+    bool RightClickTrayIcon();
 
     std::uint32_t QueryStored(const std::string& name, RegistryValue& value);
 
@@ -107,6 +109,8 @@ class DesktopFixture : public testing::Test {
     std::unique_ptr<MainWindow> window_;
     std::vector<std::string> messages_;
     bool ended_ = false;
+    // Right presses the tray icon was given (each opens its menu).
+    int trayPresses_ = 0;
     UrlRecorder urls_;
 };
 

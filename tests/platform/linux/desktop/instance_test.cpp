@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "app/about_form.h"
+#include "app/dnsd_options.h"
 #include "build_config.h"
 #include "child_process.h"
 #include "desktop_fixture.h"
-#include "app/dnsd_options.h"
 #include "platform/linux/desktop/desktop_startup.h"
 
 namespace lumafort::test {
@@ -93,9 +93,9 @@ TEST_F(OneClientPerUser, SecondStartBringsTheFirstWindowForwardAndEnds) {
     QWidget other;
     other.setWindowTitle("other");
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, kWaitBoundMs));
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kWaitBoundMs));
     ASSERT_NE(FocusedWindow(), windows.front());
 
     const ProgramRun second = RunProgramToEnd(LUMAFORT_DNS_TEST_PROGRAM, {}, Environment());

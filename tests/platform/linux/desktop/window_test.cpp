@@ -257,7 +257,7 @@ TEST_F(DesktopWindow, FieldsMaskThePasswordKeepTheIntervalReadOnlyAndFollowTheTa
     EXPECT_TRUE(interval->isReadOnly());
     EXPECT_EQ(interval->text(), "every 15 minutes");
     Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window(), kWaitBoundMs));
     username->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(password->hasFocus());
@@ -463,7 +463,8 @@ TEST_F(DesktopWindow, TrayIconShowsTheStateAndAnnouncesTwoFailuresInARowAndTheWa
         form.Action_Refresh();
     }
     EXPECT_TRUE(lookIs(TrayLook::Failing));
-    // Without its time: from 10 am a line this long is cut within "Time: " to fit the tip.
+    // Not the time that follows it: the tip is cut at its 127 characters, and hours of two digits
+    // (from ten o'clock) in its two times push "Time: " past the cut.
     const std::string declined = "DNS Server has declined authorization.";
     EXPECT_NE(tray.toolTip().toStdString().find(declined), std::string::npos);
     store("correct-horse-battery");

@@ -25,7 +25,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "windowed"))
-from wine_session import ProbeProcess, VirtualDisplay, wait_until  # noqa: E402
+from wine_session import ProbeProcess, VirtualDisplay, start_own_session, wait_until  # noqa: E402
 import windowed_scenarios as windowed  # noqa: E402
 
 ARGS = None
@@ -382,6 +382,7 @@ def main():
     ARGS = parse_arguments()
     EVENTS = os.path.join(tempfile.mkdtemp(prefix="service-events-"), "events.txt")
     display = VirtualDisplay()
+    start_own_session()
     # Keeps the session, and with it wine's services, alive between the sc calls.
     holder = subprocess.Popen([ARGS.wine_run, "cmd"], stdin=subprocess.PIPE,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -7,6 +7,7 @@
 //   children HANDLE           every child window: class, visible, rectangle in the parent's
 //                             client area, text
 //   focus HANDLE              the class and text of the focused window of the handle's thread
+//   processes NAME            how many processes of the session run the program file NAME
 //   post HANDLE MSG W L       posts a message; send ... sends it and prints the result;
 //                             notify ... sends it without waiting (SendNotifyMessage), so that
 //                             it is delivered whenever the window's thread next takes sent
@@ -59,6 +60,7 @@
 #include <commctrl.h>
 #include <sddl.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <array>
@@ -172,6 +174,21 @@ void PrintFocus(HWND window) {
         info.hwndFocus != nullptr) {
         std::printf("%s\t%s\n", ClassOf(info.hwndFocus).c_str(), TextOf(info.hwndFocus).c_str());
     }
+}
+
+void PrintProcessCount(const std::string& name) {
+    int count = 0;
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot != INVALID_HANDLE_VALUE) {
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Process32First(snapshot, &entry); more;
+             more = ::Process32Next(snapshot, &entry)) {
+            count += ::lstrcmpiA(entry.szExeFile, name.c_str()) == 0 ? 1 : 0;
+        }
+        ::CloseHandle(snapshot);
+    }
+    std::printf("%d\n", count);
 }
 
 void Message(bool send, const char* handle, const char* message, const char* wParam,
@@ -774,6 +791,8 @@ void Run(const std::vector<std::string>& words) {
         ::EnumChildWindows(parent, PrintChild, reinterpret_cast<LPARAM>(parent));
     } else if (command == "focus" && words.size() == 2) {
         PrintFocus(ToHandle(words[1].c_str()));
+    } else if (command == "processes" && words.size() == 2) {
+        PrintProcessCount(words[1]);
     } else if ((command == "post" || command == "send") && words.size() == 5) {
         Message(command == "send", words[1].c_str(), words[2].c_str(), words[3].c_str(),
                 words[4].c_str());

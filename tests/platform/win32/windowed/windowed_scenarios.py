@@ -23,7 +23,7 @@ import unittest
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_session import ProbeProcess, VirtualDisplay, wait_until  # noqa: E402
+from wine_session import ProbeProcess, VirtualDisplay, start_own_session, wait_until  # noqa: E402
 
 ARGS = None
 TITLE = "Lumafort Dynamic DNS Service"
@@ -362,6 +362,11 @@ class Scenario(unittest.TestCase):
         except AssertionError:
             return False
 
+    def console_hosts(self):
+        """The console windows' processes of the session: one for each console program that a
+        program of the session started."""
+        return int(self.probe.ask("processes", "conhost.exe")[0][0])
+
     def focused_text(self):
         focus = self.probe.ask("focus", self.main_window().handle)
         return probe_text(focus[0][1]) if focus and len(focus[0]) > 1 else None
@@ -537,24 +542,23 @@ class NormalStart(Scenario):
                            [((frame_x + 40, frame_y + 250), skin_pixel("about", (40, 250)))])
 
         client = (about.left + frame_x, about.top + frame_y)
+        consoles = self.console_hosts()
         xdotool("mousemove", client[0] + centre(ABOUT_SERVICE_LINK)[0],
                 client[1] + centre(ABOUT_SERVICE_LINK)[1], "click", 1)
         wait_until(lambda: "http://www.nodara.example" in read_opened_urls(),
                    "the service's web site to be opened")
         self.assertTrue(self.probe.visible("TAboutForm"), "a link leaves the window open")
         self.assertNotIn("www.lumafort.example", read_opened_urls(), "the splash's link is off")
-        # Wine in a busy Xvfb now and then drops a click on a window it has just raised: the
-        # click is given again, but only while the about window is still there.
-        for attempt in range(3):
-            xdotool("mousemove", client[0] + centre(ABOUT_OK)[0],
-                    client[1] + centre(ABOUT_OK)[1], "click", 1)
-            try:
-                wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close",
-                           timeout=20.0)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
+        # The test's handler of the address is a console program: its console window comes up
+        # after the address is recorded and takes the foreground for a moment, and a click in
+        # that moment is lost. The click waits until that console has gone.
+        wait_until(lambda: self.console_hosts() == consoles and
+                   not self.probe.visible("WineConsoleClass"), "the handler's console to go",
+                   lambda: "%d console hosts, %d before" % (self.console_hosts(), consoles))
+        xdotool("mousemove", client[0] + centre(ABOUT_OK)[0], client[1] + centre(ABOUT_OK)[1],
+                "click", 1)
+        wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close",
+                   self.describe)
         self.assertTrue(self.main_window().enabled)
         move_to(main, BACKGROUND_SPOT)
         screenshot_showing(main, "main-after-about.png", [button_look("about", "background")])
@@ -1199,6 +1203,7 @@ def main():
     ARGS.work = work
     ARGS.url_record = os.path.join(work, "opened-urls")
     display = VirtualDisplay()
+    start_own_session()
     probe = Probe()
     Scenario.probe = probe
     try:
