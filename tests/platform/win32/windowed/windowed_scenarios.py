@@ -978,7 +978,7 @@ class TrayState(Scenario):
         self.tip_saying("Update failed at ", "(failing since ")
         self.icon_shows(MARK_FAILING, "tray-failing-again.png")
 
-    def test_3_exit_deletes_the_icon(self):
+    def test_4_exit_deletes_the_icon(self):
         main = self.main_window()
         self.probe.post(main, WM_ENDSESSION, 1, 0)
         self.assertEqual(self.program.exit_code(), 0)
