@@ -185,6 +185,11 @@ struct ClockSetBack {
     int secondsToUpdate;
 };
 
+// By its name: gtest would otherwise print the bytes of the struct, its padding included.
+void PrintTo(const ClockSetBack& set, std::ostream* out) {
+    *out << set.name;
+}
+
 enum class SchedulePath { Tick, Sleep };
 
 class ClockSetBackTest

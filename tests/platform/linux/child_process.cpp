@@ -184,6 +184,19 @@ bool ChildProcess::WaitFor(const std::string& text, const std::string& stream, i
     return true;
 }
 
+void ChildProcess::CollectWritten() {
+    // Each pass reads a chunk of every stream that has something (or closes one that ended); a
+    // pass that does neither finds nothing more written.
+    for (;;) {
+        const std::size_t collected = out_.size() + err_.size();
+        const int open = (outFd_ >= 0) + (errFd_ >= 0);
+        if (!Collect(0) ||
+            (out_.size() + err_.size() == collected && (outFd_ >= 0) + (errFd_ >= 0) == open)) {
+            return;
+        }
+    }
+}
+
 bool ChildProcess::WaitForOutput(const std::string& text, int timeoutMs, int times) {
     return WaitFor(text, out_, timeoutMs, times);
 }

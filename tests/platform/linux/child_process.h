@@ -25,6 +25,8 @@ class ChildProcess {
     bool WaitForOutput(const std::string& text, int timeoutMs, int times = 1);
     // The same for standard error.
     bool WaitForError(const std::string& text, int timeoutMs, int times = 1);
+    // Collects what the program has written so far, without waiting for more.
+    void CollectWritten();
     // Collects output until the program ends and returns its exit code; -1 when it does not end
     // within `timeoutMs` (it is then killed) or was ended by a signal.
     int Wait(int timeoutMs);

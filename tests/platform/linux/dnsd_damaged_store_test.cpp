@@ -38,9 +38,6 @@ using test::ChildProcess;
 using test::ProgramRun;
 
 constexpr int kProcessTimeoutMs = 30'000;
-// A server writes its log line before it answers, so once the client has ended the line is in
-// the pipe; this is only how long the reads of it may take.
-constexpr int kLogReadMs = 5;
 constexpr int kDamagedStores = 500;
 constexpr std::uint32_t kSeed = 20261213;
 constexpr const char* kHost = "home.lumafort.example";
@@ -131,9 +128,10 @@ class AccountServer {
     unsigned port() const { return port_; }
     unsigned altPort() const { return altPort_; }
 
-    // The request lines logged since the last call.
+    // The request lines logged since the last call. The server logs a request before it
+    // answers it, so once a client has ended, every line of its requests has been written.
     std::string NewLog() {
-        process_.WaitForError(std::string(1, '\0'), kLogReadMs);
+        process_.CollectWritten();
         std::string log = process_.Err().substr(logRead_);
         logRead_ = process_.Err().size();
         return log;
