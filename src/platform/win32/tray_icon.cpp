@@ -25,9 +25,11 @@ constexpr UINT kFirstMenuId = 100;
 constexpr UINT kBalloonTimeoutMs = 10'000;
 static_assert(kTrayMenuEntries.size() == 11);
 
-NOTIFYICONDATAA IconRecord(HWND window, HICON icon, UINT flags) {
-    NOTIFYICONDATAA record{};
-    record.cbSize = kTrayRecordBytes;
+// The record of our one icon, ANSI or wide, of the size given for its kind.
+template <typename Record>
+Record IconRecordOf(DWORD size, HWND window, HICON icon, UINT flags) {
+    Record record{};
+    record.cbSize = size;
     record.hWnd = window;
     record.uID = 0;
     record.uFlags = flags;
@@ -36,15 +38,12 @@ NOTIFYICONDATAA IconRecord(HWND window, HICON icon, UINT flags) {
     return record;
 }
 
+NOTIFYICONDATAA IconRecord(HWND window, HICON icon, UINT flags) {
+    return IconRecordOf<NOTIFYICONDATAA>(kTrayRecordBytes, window, icon, flags);
+}
+
 NOTIFYICONDATAW WideIconRecord(HWND window, HICON icon, UINT flags) {
-    NOTIFYICONDATAW record{};
-    record.cbSize = kWideTrayRecordBytes;
-    record.hWnd = window;
-    record.uID = 0;
-    record.uFlags = flags;
-    record.uCallbackMessage = kTrayCallbackMessage;
-    record.hIcon = icon;
-    return record;
+    return IconRecordOf<NOTIFYICONDATAW>(kWideTrayRecordBytes, window, icon, flags);
 }
 
 // Copies `text` into a record's field of `Size` UTF-16 units, with its terminating zero.
