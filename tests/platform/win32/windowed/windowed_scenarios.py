@@ -372,10 +372,14 @@ class Scenario(unittest.TestCase):
         return probe_text(focus[0][1]) if focus and len(focus[0]) > 1 else None
 
     def open_tray_menu(self):
-        """Opens the tray menu as a right press on the icon does; it opens at the pointer."""
+        """Opens the tray menu as a right press on the icon does; it opens at the pointer.
+        A menu closed by the last key may still show for a moment under load: the key for the
+        new one would go to it and be lost, so the new one is asked for once it has gone."""
+        def menus():
+            return [m for m in self.probe.visible("#32768") if m.height > 0]
+        wait_until(lambda: not menus(), "the last menu to close")
         self.probe.post(self.main_window(), TRAY_CALLBACK, 0, WM_RBUTTONDOWN)
-        return wait_until(lambda: [m for m in self.probe.visible("#32768") if m.height > 0],
-                          "the tray menu")[0]
+        return wait_until(menus, "the tray menu")[0]
 
     def press_in_menu(self, menu, key):
         """A key pressed while the menu tracks: its access key chooses an item."""
