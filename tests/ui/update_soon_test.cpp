@@ -155,6 +155,11 @@ struct FailureCase {
     std::int64_t secondStartMs;
 };
 
+// By its name: gtest would otherwise print the bytes of the struct, its padding included.
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
 class UpdateSoonAfterFailure : public UpdateSoon,
                                public ::testing::WithParamInterface<FailureCase> {};
 
