@@ -42,6 +42,18 @@ DataKey TransformKey(const DataKey& key, const DataKey& input, BlowfishDirection
 // The block whose encryption is the check value: any fixed block serves; text shows in a dump.
 constexpr KeyCheck kKeyCheckBlock = {'K', 'e', 'y', 'C', 'h', 'e', 'c', 'k'};
 
+// Every block decrypted, the zero bytes kept: 8 bytes a block.
+std::string DecryptBlocks(const DataKey& dataKey, const std::vector<std::uint8_t>& blocks) {
+    const Cipher cipher(dataKey);
+    const std::size_t wholeBytes = blocks.size() / kBlowfishBlockBytes * kBlowfishBlockBytes;
+    std::string plain(wholeBytes, '\0');
+    auto* output = reinterpret_cast<std::uint8_t*>(plain.data());
+    for (std::size_t offset = 0; offset < wholeBytes; offset += kBlowfishBlockBytes) {
+        cipher.Run(BlowfishDirection::Decrypt, blocks.data() + offset, output + offset);
+    }
+    return plain;
+}
+
 }  // namespace
 
 DataKey KeyEncryptionKey(const std::uint8_t adapterAddress[kAdapterAddressBytes]) {
@@ -81,29 +93,20 @@ std::vector<std::uint8_t> EncryptPassword(const DataKey& dataKey, const std::str
 }
 
 std::string DecryptPassword(const DataKey& dataKey, const std::vector<std::uint8_t>& blocks) {
-    const Cipher cipher(dataKey);
+    std::string plain = DecryptBlocks(dataKey, blocks);
     std::string password;
-    std::uint8_t block[kBlowfishBlockBytes];
-    for (std::size_t offset = 0; offset + kBlowfishBlockBytes <= blocks.size();
-         offset += kBlowfishBlockBytes) {
-        cipher.Run(BlowfishDirection::Decrypt, blocks.data() + offset, block);
-        const std::uint8_t* end = std::find(block, block + kBlowfishBlockBytes, 0);
-        password.append(reinterpret_cast<const char*>(block),
-                        static_cast<std::size_t>(end - block));
+    for (std::size_t offset = 0; offset < plain.size(); offset += kBlowfishBlockBytes) {
+        const std::size_t blockEnd = offset + kBlowfishBlockBytes;
+        const std::size_t zero = plain.find('\0', offset);
+        password.append(plain, offset, std::min(zero, blockEnd) - offset);
     }
-    WipeSecret(block, sizeof block);
+    WipeSecret(plain.data(), plain.size());
     return password;
 }
 
 std::optional<std::string> DecryptWholePassword(const DataKey& dataKey,
                                                 const std::vector<std::uint8_t>& blocks) {
-    const Cipher cipher(dataKey);
-    std::string plain(blocks.size(), '\0');
-    auto* output = reinterpret_cast<std::uint8_t*>(plain.data());
-    for (std::size_t offset = 0; offset + kBlowfishBlockBytes <= blocks.size();
-         offset += kBlowfishBlockBytes) {
-        cipher.Run(BlowfishDirection::Decrypt, blocks.data() + offset, output + offset);
-    }
+    std::string plain = DecryptBlocks(dataKey, blocks);
     const std::size_t end = plain.find('\0');
     const bool wellFormed =
         end == std::string::npos || plain.find_first_not_of('\0', end) == std::string::npos;
