@@ -33,14 +33,14 @@ FieldText ReadFieldText(HWND edit) {
     return result;
 }
 
-std::wstring WideText(const std::string& text) {
+std::wstring WideText(const std::string& text, UINT codePage) {
     if (text.empty()) {
         return {};
     }
     const int length = static_cast<int>(text.size());
-    const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), wideLength);
+    const int wideLength = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wideLength > 0 ? wideLength : 0), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), wideLength);
     return wide;
 }
 

@@ -20,7 +20,7 @@ FieldText ReadFieldText(HWND edit);
 // UTF-16 text in the system's character set, with no look-alike for what it cannot hold.
 FieldText AnsiText(const std::wstring& wide);
 
-// The text, in the system's character set, as UTF-16.
-std::wstring WideText(const std::string& text);
+// The text, in the system's character set (or the code page given), as UTF-16.
+std::wstring WideText(const std::string& text, UINT codePage = CP_ACP);
 
 }  // namespace lumafort

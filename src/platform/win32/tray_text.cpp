@@ -1,6 +1,8 @@
 // Converting the core's tray texts to UTF-16 and cutting them by whole characters.
 #include "platform/win32/tray_text.h"
 
+#include "platform/win32/field_text.h"
+
 namespace lumafort {
 
 namespace {
@@ -21,17 +23,6 @@ std::size_t WholeCharactersLength(const std::string& text, UINT codePage) {
     return text.size();
 }
 
-std::wstring Widened(const std::string& text, UINT codePage) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int wideLength = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(wideLength > 0 ? wideLength : 0), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), wideLength);
-    return wide;
-}
-
 bool IsHighSurrogate(wchar_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -45,7 +36,7 @@ std::wstring TrayWideText(const std::string& text, std::size_t maxUnits, UINT co
         bytes.pop_back();
     }
     bytes.resize(WholeCharactersLength(bytes, codePage));
-    std::wstring wide = Widened(bytes, codePage);
+    std::wstring wide = WideText(bytes, codePage);
     if (ellipsis) {
         wide += kWideEllipsis;
     }
