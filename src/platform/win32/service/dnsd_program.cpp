@@ -150,8 +150,9 @@ std::string WindowsDnsdUsageText() {
            "The service's messages go to the event log.\n"
            "\n"
            "Exit status: 0 success; 1 update or settings failed; 2 no settings stored;\n"
-           "3 the service already runs; 4 the stored password cannot be decrypted on this\n"
-           "machine (its network adapters changed: store it again with --configure);\n"
+           "3 the service already runs; 4 the stored password cannot be used on this\n"
+           "machine (damaged, or its network adapters changed: store it again with\n"
+           "--configure);\n"
            "64 command line not understood.\n";
 }
 
