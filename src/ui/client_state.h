@@ -53,12 +53,16 @@ class ClientState {
     const LocalTime& At() const { return at_; }
     const LocalTime& FailingSince() const { return failingSince_; }
     int FailuresInRow() const { return failuresInRow_; }
+    // Why the address the server registered may not reach this machine; empty when nothing is
+    // wrong with it, and always empty unless registered.
+    const std::string& Warning() const { return warning_; }
 
   private:
     ClientStatus status_ = ClientStatus::Waiting;
     ClientStatus statusBeforeCycle_ = ClientStatus::Waiting;
     std::string address_;
     std::string failureMessage_;
+    std::string warning_;
     LocalTime at_;
     LocalTime failingSince_;
     int failuresInRow_ = 0;
