@@ -312,11 +312,19 @@ void MainWindow::OnTimer(WPARAM timerId) {
     if (form_ == nullptr) {
         return;
     }
-    form_->RunTimer(static_cast<WindowTimer>(timerId - kFirstTimerId));
+    const auto timer = static_cast<WindowTimer>(timerId - kFirstTimerId);
+    form_->RunTimer(timer);
+    if (timer == WindowTimer::UpdateTime) {
+        PaceCountdown();
+    }
 }
 
 void MainWindow::SetTimerEnabled(WindowTimer timer, bool enabled) {
     const UINT_PTR id = kFirstTimerId + static_cast<UINT_PTR>(timer);
+    if (timer == WindowTimer::UpdateTime) {
+        countdownOn_ = enabled;
+        countdownTickMs_ = enabled ? TimerPeriodMs(timer) : 0;
+    }
     if (enabled) {
         ::SetTimer(Handle(), id, static_cast<UINT>(TimerPeriodMs(timer)), nullptr);
     } else {

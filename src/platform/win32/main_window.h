@@ -101,6 +101,9 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void OnTaskbarCreated();
     LRESULT OnQueryEndSession();
     void OnTimer(WPARAM timerId);
+    // Sets the countdown's next tick: every second while the window shows, when the update is due
+    // (at least once a minute) while it is hidden.
+    void PaceCountdown();
     // Network changes, wake-ups and clock changes; empty for any other message.
     std::optional<LRESULT> OnSystemEvent(UINT message, WPARAM wParam);
 
@@ -136,6 +139,9 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
 
     // The element that holds the pointer from a left press to its release.
     std::optional<Hit> captured_;
+
+    bool countdownOn_ = false;
+    std::int64_t countdownTickMs_ = 0;
 
     TrayIcon trayIcon_;
     TrayStatus* trayStatus_ = nullptr;

@@ -103,10 +103,12 @@ void MainWindow::ShowWindow() {
     ::ShowWindow(Handle(), SW_SHOW);
     ::SetForegroundWindow(Handle());
     ::SetFocus(lastFocusedField_);
+    PaceCountdown();
 }
 
 void MainWindow::HideWindow() {
     ::ShowWindow(Handle(), SW_HIDE);
+    PaceCountdown();
 }
 
 void MainWindow::OpenWindow() {

@@ -156,13 +156,18 @@ class Probe(ProbeProcess):
 class Program:
     """One started lumafort-dns-test.exe."""
 
-    def __init__(self, *parameters, ports=None, environment=None):
+    def __init__(self, *parameters, ports=None, environment=None, wine_debug=None):
         ports = ports or read_server_ports()
         env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT=str(ports[0]),
                    LUMAFORT_TEST_ALT_PORT=str(ports[1]), **(environment or {}))
+        command = [ARGS.wine_run, ARGS.program, *parameters]
+        if wine_debug is not None:
+            # wine-run silences wine's own traces; this run reads some of them.
+            env.update(WINEDEBUG=wine_debug, WINEDLLOVERRIDES="mscoree,mshtml=")
+            command = ["wine", ARGS.program, *parameters]
         self.output = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([ARGS.wine_run, ARGS.program, *parameters], env=env,
-                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen(command, env=env, stdout=self.output,
+                                        stderr=subprocess.STDOUT)
 
     def output_text(self):
         self.output.seek(0)
@@ -724,6 +729,52 @@ class NetworkEvents(Scenario):
                    "the registration line", lambda: "logged %r" % self.logged_messages())
 
 
+class HiddenSleeps(Scenario):
+    """Started hidden with stored settings, the program wakes for its countdown when the update is
+    due, at most once a minute, not every second; opened, it ticks every second again. wine's
+    message trace counts the countdown timer's deliveries, as the program's thread takes them."""
+
+    # The countdown's timer: the third of the window's timers, numbered from 1.
+    COUNTDOWN_DELIVERY = re.compile(r"peek_message got type \d+ msg 113 \(WM_TIMER\) "
+                                    r"hwnd \w+ wp 3 ")
+    MEASURED_S = 60.0
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program("/h", wine_debug="+msg")
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.program.running():
+            cls.probe.post(cls.probe.top("TMainAppForm")[0], WM_ENDSESSION, 1, 0)
+            cls.program.exit_code()
+        super().tearDownClass()
+
+    def deliveries(self):
+        return len(self.COUNTDOWN_DELIVERY.findall(self.program.output_text()))
+
+    def test_1_hidden_wakes_at_most_once_a_minute(self):
+        wait_until(lambda: self.probe.top("TMainAppForm")
+                   and "DNS msg ack received at: " in self.status_text(),
+                   "the start-up update", self.describe)
+        before = self.deliveries()
+        # A measurement over a fixed span, not a wait for a state.
+        time.sleep(self.MEASURED_S)
+        woken = self.deliveries() - before
+        print("countdown deliveries over %d s hidden: %d" % (self.MEASURED_S, woken),
+              file=sys.stderr)
+        self.assertLessEqual(woken, 2)
+        self.assertFalse(self.main_window().visible)
+
+    def test_2_shown_ticks_every_second(self):
+        main = self.main_window()
+        self.probe.post(main, TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK)
+        wait_until(lambda: self.main_window().visible, "the window to open")
+        before = self.deliveries()
+        wait_until(lambda: self.deliveries() >= before + 3, "three ticks of the shown countdown",
+                   lambda: "%d ticks" % (self.deliveries() - before), timeout=20)
+
+
 class NestedCycles(Scenario):
     """A cycle changes the tray icon at its start and at its end: a send to the shell's process,
     during which the window takes the messages sent to it. The probe stands in for the shell's
@@ -1219,8 +1270,12 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, NestedCycles, RealDesktop,
-                 TrayState, BrokenSettings]
+        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
+                 RealDesktop, TrayState, BrokenSettings]
+        # While working on a few of them: LUMAFORT_WINDOWED_CASES="NormalStart HiddenSleeps".
+        chosen = os.environ.get("LUMAFORT_WINDOWED_CASES", "").split()
+        if chosen:
+            cases = [case for case in cases if case.__name__ in chosen]
         if add_shared_scenarios():
             cases.append(SharedScenarios)
         for case in cases:
