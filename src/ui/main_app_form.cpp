@@ -5,6 +5,7 @@
 
 #include "ui/command_line.h"
 #include "ui/web_links.h"
+#include "ui/window_layout.h"
 
 namespace lumafort {
 
@@ -19,7 +20,11 @@ TMainAppForm::TMainAppForm(const MainAppFormServices& services)
       clock_(services.clock),
       registry_(services.registry),
       interfaceTable_(services.interfaceTable),
-      statusLog_(services.view) {}
+      statusLog_(services.view) {
+    for (const LabelElement& element : kLabelElements) {
+        labelTexts_[static_cast<int>(element.label)].assign(element.initialBlanks, ' ');
+    }
+}
 
 void TMainAppForm::FormCreate(const std::vector<std::string>& parameters) {
     if (!QueryAdapterBinding(interfaceTable_, adapterBinding_)) {
@@ -195,7 +200,12 @@ void TMainAppForm::AddStatusMessage(std::string_view text) {
 }
 
 void TMainAppForm::SetLastUpdateLabel(std::string_view text) {
-    view_.SetLabelText(WindowLabel::LastUpdateTime, std::string(text));
+    SetLabelText(WindowLabel::LastUpdateTime, std::string(text));
+}
+
+void TMainAppForm::SetLabelText(WindowLabel label, std::string text) {
+    labelTexts_[static_cast<int>(label)] = std::move(text);
+    view_.SetLabelText(label, labelTexts_[static_cast<int>(label)]);
 }
 
 }  // namespace lumafort

@@ -156,6 +156,10 @@ class TMainAppForm : private UpdateCycleHost {
     bool StartHidden() const { return startHidden_; }
     bool WindowShown() const { return windowShown_; }
     std::int64_t LastUpdateStamp() const { return lastUpdateStamp_; }
+    // What a label shows: its blanks until the model first writes it.
+    const std::string& LabelText(WindowLabel label) const {
+        return labelTexts_[static_cast<int>(label)];
+    }
     bool ButtonEnabled(ImageButton button) const;
     Picture ButtonPicture(ImageButton button) const;
     const ClientState& State() const { return clientState_; }
@@ -167,6 +171,7 @@ class TMainAppForm : private UpdateCycleHost {
   private:
     void AddStatusMessage(std::string_view text) override;
     void SetLastUpdateLabel(std::string_view text) override;
+    void SetLabelText(WindowLabel label, std::string text);
 
     void RunUpdateCycleNow(bool triggered = false);
     void PublishState(StatusNotice notice = StatusNotice::None);
@@ -206,6 +211,7 @@ class TMainAppForm : private UpdateCycleHost {
     StatusLog statusLog_;
     ClientSettings clientSettings_;
     std::string fieldTexts_[3];
+    std::string labelTexts_[2];
     bool unrepresentable_[3] = {};
     std::int64_t editedUpdateInterval_ = 0;
     bool editedUseAltPort_ = false;

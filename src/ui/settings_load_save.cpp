@@ -73,7 +73,7 @@ void TMainAppForm::SkipUpdate(const char* reason, bool told) {
     // The countdown starts again, so that the next attempt comes one interval later, as after a
     // sent update.
     lastUpdateStamp_ = CurrentStamp();
-    view_.SetLabelText(WindowLabel::LastUpdateTime, kNoUpdateSentText);
+    SetLabelText(WindowLabel::LastUpdateTime, kNoUpdateSentText);
     if (!told) {
         AddStatusMessage(reason);
     }

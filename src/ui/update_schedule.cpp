@@ -85,7 +85,7 @@ void TMainAppForm::Timer_UpdateTimeTimer() {
     const std::int32_t seconds = WholeSecondsToGo(TimeToNextUpdate());
     // An update that became overdue between two ticks (a suspend, a held-up loop, the clock set
     // forward, a shorter interval accepted) starts at this tick; the label never goes negative.
-    view_.SetLabelText(WindowLabel::TimeToUpdate, CountdownText(seconds > 0 ? seconds : 0));
+    SetLabelText(WindowLabel::TimeToUpdate, CountdownText(seconds > 0 ? seconds : 0));
     if (seconds <= 0) {
         RunUpdateCycleNow();
     }
