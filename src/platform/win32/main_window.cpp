@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/win32/field_text.h"
+#include "platform/win32/modal_loop.h"
 #include "platform/win32/window_classes.h"
 #include "ui/window_layout.h"
 
@@ -179,10 +180,30 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnTimer(wParam);
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && lastFocusedField_ != nullptr) {
-                ::SetFocus(lastFocusedField_);
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                if (drawnFocus_.has_value()) {
+                    ::SetFocus(Handle());
+                } else if (lastFocusedField_ != nullptr) {
+                    ::SetFocus(lastFocusedField_);
+                }
             }
             return 0;
+        case kWindowKeyMessage:
+            return OnWindowKey(*reinterpret_cast<const MSG*>(lParam)) ? 1 : 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateFocusMark();
+            return 0;
+        case WM_UPDATEUISTATE:
+            InvalidateFocusMark();
+            break;
+        case WM_CONTEXTMENU:
+            // From the keyboard (Shift+F10, the menu key) the message has no pointer position.
+            if (lParam == -1) {
+                OnKeyboardContextMenu();
+                return 0;
+            }
+            break;
         case WM_CLOSE:
             if (form_ != nullptr) {
                 form_->FormCloseQuery();
@@ -257,6 +278,11 @@ LRESULT MainWindow::OnCommand(WPARAM wParam, LPARAM) {
             break;
         case EN_SETFOCUS:
             lastFocusedField_ = edit;
+            if (drawnFocus_.has_value()) {
+                InvalidateFocusMark();
+                drawnFocus_.reset();
+            }
+            FocusAnnounced();
             break;
         case EN_KILLFOCUS:
             ::PostMessageA(Handle(), kFieldExitMessage, static_cast<WPARAM>(field), 0);

@@ -18,6 +18,7 @@
 #include "platform/win32/window_font.h"
 #include "ui/main_app_form.h"
 #include "ui/main_window_view.h"
+#include "ui/window_accessibility.h"
 
 namespace lumafort {
 
@@ -112,7 +113,25 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void OnPointerDown(POINT client, MouseButton button, bool doubleClick);
     void OnPointerUp(POINT client, MouseButton button);
     bool OnSetCursor();
-    void OpenStatusMenu();
+    // Opens the status box's menu with its top-left corner at `at`, in screen pixels.
+    void OpenStatusMenu(POINT at);
+
+    // The keyboard (main_window_keyboard.cpp). A key for the window or one of its fields, before
+    // the dialog manager sees it; true when it was handled.
+    bool OnWindowKey(const MSG& key);
+    bool OnArrowKey(const std::optional<WindowElementId>& focused, bool up);
+    // The element with the keyboard focus: a field, or the drawn element the window holds it for.
+    std::optional<WindowElementId> FocusedElement() const;
+    void MoveFocus(WindowElementId from, bool forward);
+    void FocusElement(WindowElementId element);
+    void ShowFocusCues();
+    bool FocusMarkShown() const;
+    ElementRect ElementBounds(WindowElementId element) const;
+    void InvalidateFocusMark();
+    void PaintFocusMark(HDC dc, POINT offset);
+    void OnKeyboardContextMenu();
+    // Tells screen readers where the focus went.
+    void FocusAnnounced();
     void ReleasePointer();
 
     void PaintBackdrop(HDC dc, POINT origin) override;
@@ -128,6 +147,8 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     std::array<HWND, 3> fields_{};
     bool settingFieldText_ = false;
     HWND lastFocusedField_ = nullptr;
+    // The drawn element that has the focus while the window itself holds it.
+    std::optional<WindowElementId> drawnFocus_;
     std::array<std::unique_ptr<TransparentLabel>, 4> statusLines_;
     std::array<std::unique_ptr<TransparentLabel>, 2> labels_;
     HWND tooltips_ = nullptr;

@@ -607,6 +607,115 @@ class NormalStart(Scenario):
         wait_until(lambda: not x_window_mapped("Wine System Tray"), "the icon to go")
 
 
+class KeyboardOnly(Scenario):
+    """A first start used with the keyboard alone: the settings typed and stored, the interval
+    changed, an update asked for, the status box's menu, the tray menu from the keyboard, and
+    Exit. The X input focus is given to the window once, as a window manager gives it to a
+    window that comes up; after that only keys are pressed."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.probe.ask("clear-registry")
+        cls.program = Program()
+
+    def keys(self, *names):
+        xdotool("key", "--delay", 80, *names)
+
+    def give_x_focus(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
+                               check=True, stdout=subprocess.PIPE, encoding="ascii").stdout
+        xdotool("windowfocus", "--sync", found.split()[0])
+
+    def focus_mark_on(self, name):
+        """A screenshot once the drawn focus mark runs along the top edge of element `name`."""
+        left, top, width, _ = self.element_rect(name)
+        main = self.main_window()
+        marks = {(12, 29, 52), (255, 255, 255)}
+
+        def marked():
+            shot = screenshot(main, "keyboard-focus.png")
+            return shot if all(shot.getpixel((x, top)) in marks
+                               for x in range(left + 1, left + width - 1)) else None
+
+        return wait_until(marked, "the focus mark on " + name)
+
+    def test_1_settings_stored_with_keys(self):
+        wait_until(lambda: self.probe.top("TMainAppForm") and PROMPT in self.status_text(),
+                   "the prompt", self.describe)
+        wait_until(lambda: not self.probe.visible("TAboutForm"), "the splash to close")
+        self.give_x_focus()
+        wait_until(lambda: self.focused_text() == "yourname.nodara.example", "the host name field")
+        self.keys("End", "shift+Home", "BackSpace")
+        xdotool("type", "--delay", 30, HOST)
+        self.keys("Tab")
+        wait_until(lambda: self.focused_text() == "password", "the password field")
+        xdotool("type", "--delay", 30, PASSWORD)
+        self.keys("Tab", "Up")
+        wait_until(lambda: self.field_texts()[2] == "every 30 minutes", "the longer interval",
+                   lambda: "the fields hold %r" % self.field_texts())
+        # The interval's arrows, the alternative-port box and Refresh come before Accept.
+        self.keys("Tab", "Tab", "Tab", "Tab", "Tab")
+        self.focus_mark_on("Image_AcceptButton")
+        self.keys("space")
+        stored = wait_until(lambda: self.probe.registry(), "the stored settings")
+        self.assertEqual(stored["Hostname"], (1, HOST.encode() + b"\0"))
+        self.assertEqual(stored["UpdateInterval"][0], 3)
+
+    def test_2_refresh_with_space(self):
+        before = server_log().count("GET /auth.php?u=%s&" % HOST)
+        self.keys("shift+Tab")
+        self.focus_mark_on("Image_RefreshButton")
+        self.keys("space")
+        wait_until(lambda: server_log().count("GET /auth.php?u=%s&" % HOST) == before + 1,
+                   "the update")
+        registered = "Hostname %s has been registered with IP address 127.0.0.1" % HOST
+        wait_until(lambda: registered in self.status_text(), "the registration line")
+
+        # The stored interval is in force: the countdown starts from 30 minutes.
+        def countdown():
+            return [c.text for c in self.probe.children(self.main_window())
+                    if c.class_name == "TLabel" and c.rect[0] == 204][0]
+
+        wait_until(lambda: countdown().startswith("0:29:"), "the countdown from 30 minutes",
+                   lambda: "it shows %r" % countdown())
+
+    def test_3_status_menu_from_the_menu_key(self):
+        # Accept (unavailable now), About and Exit lie between Refresh and the status box.
+        self.keys("Tab", "Tab", "Tab")
+        self.focus_mark_on("Image_StatusArea")
+        self.keys("shift+F10")
+        menu = wait_until(lambda: [m for m in self.probe.visible("#32768") if m.height > 0],
+                          "the status box's menu")[0]
+        status = self.element_rect("Image_StatusArea")
+        main = self.main_window()
+        self.assertEqual((menu.left, menu.top),
+                         (main.left + status[0], main.top + status[1] + status[3]))
+        self.keys("Escape")
+        wait_until(lambda: not [m for m in self.probe.visible("#32768") if m.height > 0],
+                   "the menu to close")
+
+    def test_4_tray_menu_from_the_keyboard_opens_at_the_icon(self):
+        """The shell reports the keyboard's menu request as a right press, with the pointer
+        elsewhere: the menu opens at the icon, not at the pointer."""
+        place = self.probe.ask("tray-rect", self.main_window().handle)[0]
+        if place[0] != "rect":
+            self.skipTest("the shell does not tell where the icon lies (Shell_NotifyIconGetRect "
+                          "gives %s, as wine's does): the menu opens at the pointer" % place[1])
+        icon = tuple(int(v) for v in place[1:5])
+        xdotool("mousemove", icon[2] + 200, icon[3] + 100)
+        menu = self.open_tray_menu()
+        self.assertLessEqual(abs(menu.left - icon[0]), 40, (menu.left, icon))
+        self.press_in_menu(menu, "Escape")
+
+    def test_5_exit_with_space(self):
+        # The window keeps its focused element while the tray menu has the keyboard.
+        self.give_x_focus()
+        self.keys("shift+Tab")  # back to Exit from the status box
+        self.focus_mark_on("Image_ExitButton")
+        self.keys("space")
+        self.assertEqual(self.program.exit_code(), 0)
+
+
 class StartHidden(Scenario):
     """A start with /h and stored settings: only the icon, the update, then the session ends."""
 
@@ -1270,7 +1379,7 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
+        cases = [ProgramFile, NormalStart, KeyboardOnly, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
                  RealDesktop, TrayState, BrokenSettings]
         # While working on a few of them: LUMAFORT_WINDOWED_CASES="NormalStart HiddenSleeps".
         chosen = os.environ.get("LUMAFORT_WINDOWED_CASES", "").split()
