@@ -62,9 +62,11 @@ MainWindow::MainWindow(HINSTANCE instance, HWND owner, HWND ender, const Skin& s
     CreateFields(instance);
     CreateLabels(instance);
     CreateTooltips(instance);
+    NameFields();
 }
 
 MainWindow::~MainWindow() {
+    ForgetAccessibleObjects();
     if (tooltips_ != nullptr) {
         ::DestroyWindow(tooltips_);
     }
@@ -190,6 +192,14 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kWindowKeyMessage:
             return OnWindowKey(*reinterpret_cast<const MSG*>(lParam)) ? 1 : 0;
+        case WM_GETOBJECT:
+            return OnGetObject(wParam, lParam);
+        case kDefaultActionMessage:
+            RunPostedDefaultAction(wParam, lParam);
+            return 0;
+        case kAnnounceStatusMessage:
+            AnnounceStatus();
+            return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             InvalidateFocusMark();
@@ -215,6 +225,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // However the program ends (the installer closing it, a failed start, an error),
             // an icon left behind would stay until the pointer passes over it.
             DeleteTrayIcon();
+            ForgetAccessibleObjects();
             break;
         case WM_MOUSEMOVE:
             OnPointerMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});

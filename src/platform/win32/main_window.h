@@ -15,6 +15,7 @@
 #include "platform/win32/tray_icon.h"
 #include "platform/win32/tray_status.h"
 #include "platform/win32/win32_window.h"
+#include "platform/win32/window_accessible.h"
 #include "platform/win32/window_font.h"
 #include "ui/main_app_form.h"
 #include "ui/main_window_view.h"
@@ -32,7 +33,16 @@ inline constexpr UINT_PTR kFirstLabelToolId =
     1 + kImageButtonCount + kMainWebLinkElements.size() + 2;
 UINT_PTR LabelToolId(WindowLabel label);
 
-class MainWindow : public Win32Window, public MainWindowView, public BackdropPainter {
+// Posted by the screen readers' object: run an element's default action (wParam: its kind,
+// lParam: its index) once their call has returned.
+inline constexpr UINT kDefaultActionMessage = WM_APP + 4;
+// Posted when the status lines changed: tell screen readers of a new message.
+inline constexpr UINT kAnnounceStatusMessage = WM_APP + 5;
+
+class MainWindow : public Win32Window,
+                   public MainWindowView,
+                   public BackdropPainter,
+                   public AccessibleHost {
   public:
     static void RegisterClass(HINSTANCE instance, HICON icon);
 
@@ -78,6 +88,18 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     bool TrackTrayMenu(TrayMenuItem& chosen) override;
     void RunCommandLine(const std::string& commandLine) override;
     void EndProgram() override;
+
+    // AccessibleHost
+    HWND AccessibleWindow() override;
+    std::vector<AccessibleElement> CurrentElements() override;
+    std::optional<WindowElementId> CurrentFocus() override;
+    RECT ScreenBounds(const ElementRect& rect) override;
+    std::optional<WindowElementId> ElementAtScreen(POINT point) override;
+    bool PostDefaultAction(WindowElementId element) override;
+    void TakeFocus(WindowElementId element) override;
+
+    // The object a screen reader asks an edit field for (WM_GETOBJECT); 0 for the system's own.
+    LRESULT FieldObject(HWND field, WPARAM wParam);
 
   protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -130,8 +152,15 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void InvalidateFocusMark();
     void PaintFocusMark(HDC dc, POINT offset);
     void OnKeyboardContextMenu();
-    // Tells screen readers where the focus went.
+    // Screen readers (main_window_accessible.cpp). Tells them where the focus went.
     void FocusAnnounced();
+    void NameFields();
+    void ForgetAccessibleObjects();
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    LRESULT ObjectAnswer(std::size_t slot, std::optional<WindowElementId> only, WPARAM wParam);
+    void StatusChangedForReaders();
+    void AnnounceStatus();
+    void RunPostedDefaultAction(WPARAM kind, LPARAM index);
     void ReleasePointer();
 
     void PaintBackdrop(HDC dc, POINT origin) override;
@@ -172,6 +201,13 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     bool centred_ = false;
 
     AddressChangeWatch addressWatch_;
+
+    // The window's object, then each field's; each held until the window goes.
+    std::array<WindowAccessible*, 4> accessibleObjects_{};
+    bool comReady_ = false;
+    bool statusAnnouncePending_ = false;
+    std::size_t announcedLineCount_ = 0;
+    std::string announcedMessage_;
 };
 
 }  // namespace lumafort

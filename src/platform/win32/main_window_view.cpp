@@ -32,6 +32,7 @@ void MainWindow::RepaintWindow() {
 void MainWindow::StatusLineChanged(int index, const std::string& text) {
     if (index >= 1 && index <= kVisibleStatusLines) {
         statusLines_[index - 1]->SetText(text);
+        StatusChangedForReaders();
     }
 }
 

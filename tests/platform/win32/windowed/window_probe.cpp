@@ -54,6 +54,7 @@
 //   control-service NAME CODE sends a service a control code: "ok", or "error" and the number
 //   frames-by-wine            wine draws the windows' frames and title bars itself, as Windows
 //                             does, rather than leaving them to an X window manager
+// and the msaa commands of msaa_probe.cpp.
 // Run as "window-probe.exe record-url FILE URL" it is the test prefix's http handler: it appends
 // the address it was asked to open to FILE.
 #include <windows.h>
@@ -72,6 +73,7 @@
 #include <string>
 #include <vector>
 
+#include "msaa_probe.h"
 #include "ui/window_layout.h"
 
 namespace {
@@ -804,6 +806,9 @@ std::vector<std::string> Split(const std::string& line) {
 
 void Run(const std::vector<std::string>& words) {
     const std::string& command = words[0];
+    if (AnswerAccessibility(words)) {
+        return;
+    }
     if (command == "top" && words.size() == 2) {
         ListTop(words[1].c_str());
     } else if (command == "children" && words.size() == 2) {

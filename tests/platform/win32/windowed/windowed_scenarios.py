@@ -398,8 +398,8 @@ class ProgramFile(Scenario):
     """lumafort-dns.exe as it ships: one file, at most 1 MB, needing only the system's DLLs."""
 
     SYSTEM_DLLS = {"advapi32.dll", "bcrypt.dll", "comctl32.dll", "gdi32.dll", "iphlpapi.dll",
-                   "kernel32.dll", "msvcrt.dll", "shell32.dll", "snmpapi.dll", "user32.dll",
-                   "wininet.dll", "ws2_32.dll"}
+                   "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleacc.dll", "oleaut32.dll",
+                   "shell32.dll", "snmpapi.dll", "user32.dll", "wininet.dll", "ws2_32.dll"}
 
     def headers(self):
         return subprocess.run([ARGS.objdump, "-x", ARGS.release_program], check=True,
@@ -714,6 +714,99 @@ class KeyboardOnly(Scenario):
         self.focus_mark_on("Image_ExitButton")
         self.keys("space")
         self.assertEqual(self.program.exit_code(), 0)
+
+
+class ScreenReader(Scenario):
+    """The window as an MSAA client (a screen reader) walks it: every element with its role, name,
+    state and default action; a hit test; the default action of Refresh; the new status message
+    announced. Settings are stored above."""
+
+    BUTTONS = ["Send a DNS ping update now", "Accept changes", "About Lumafort", "Exit application",
+               "Hide window", "Scroll the status messages up", "Scroll the status messages down",
+               "Increase interval by 15 minutes", "Decrease interval by 15 minutes"]
+    ROLE_LINK, ROLE_STATIC_TEXT, ROLE_TEXT, ROLE_PUSH_BUTTON, ROLE_CHECK_BOX = (
+        "30", "41", "42", "43", "44")
+    UNAVAILABLE = 0x1
+    CHECKED = 0x10
+    READONLY = 0x40
+    PROTECTED = 0x20000000
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.program.running():
+            cls.probe.post(cls.probe.top("TMainAppForm")[0], WM_ENDSESSION, 1, 0)
+            cls.program.exit_code()
+        super().tearDownClass()
+
+    def tree(self):
+        return [dict(zip(("role", "role_text", "name", "value", "state", "action", "left", "top", "width",
+                          "height"), line)) for line in self.probe.ask("msaa", self.main_window().handle)]
+
+    def test_1_every_element(self):
+        wait_until(lambda: self.probe.top("TMainAppForm") and
+                   "DNS msg ack received at: " in self.status_text(), "the start-up update",
+                   self.describe)
+        wait_until(lambda: not self.probe.visible("TAboutForm"), "the splash to close")
+        tree = self.tree()
+        print("\n".join("\t".join(e.values()) for e in tree), file=sys.stderr)
+        by_name = {e["name"]: e for e in tree}
+        for name in self.BUTTONS:
+            self.assertEqual((by_name[name]["role"], by_name[name]["action"]),
+                             (self.ROLE_PUSH_BUTTON, "Press"), name)
+        self.assertTrue(int(by_name["Accept changes"]["state"], 16) & self.UNAVAILABLE,
+                        "nothing to accept: unavailable")
+        self.assertFalse(int(by_name["Send a DNS ping update now"]["state"], 16) & self.UNAVAILABLE)
+        port = by_name["Alternate port"]
+        self.assertEqual((port["role"], port["action"]), (self.ROLE_CHECK_BOX, "Check"))
+        self.assertFalse(int(port["state"], 16) & self.CHECKED)
+        self.assertEqual(by_name["Hostname"]["role"], self.ROLE_TEXT)
+        self.assertEqual(by_name["Hostname"]["value"], HOST)
+        self.assertTrue(int(by_name["Password"]["state"], 16) & self.PROTECTED)
+        self.assertNotIn(PASSWORD, by_name["Password"]["value"])
+        self.assertEqual(by_name["Update"]["value"], "every 15 minutes")
+        links = [e for e in tree if e["role"] == self.ROLE_LINK]
+        self.assertEqual(len(links), 2)
+        self.assertTrue(all(e["action"] == "Jump" and "." in e["name"] for e in links), links)
+        status = by_name["Status messages"]
+        self.assertIn("Hostname %s has been" % HOST, status["value"].replace("\\n", ""))
+        labels = [e for e in tree if e["role"] == self.ROLE_STATIC_TEXT and
+                  e["name"].endswith("to go")]
+        self.assertEqual(len(labels), 1, tree)
+        # Each element where the window shows it.
+        main = self.main_window()
+        refresh = by_name["Send a DNS ping update now"]
+        self.assertEqual((int(refresh["left"]) - main.left, int(refresh["top"]) - main.top,
+                          int(refresh["width"]), int(refresh["height"])), BUTTONS["refresh"])
+
+    def test_2_fields_named_by_their_words(self):
+        fields = self.probe.ask("msaa-fields", self.main_window().handle)
+        self.assertEqual([(f[0], f[2]) for f in fields], [(self.ROLE_TEXT, "Hostname"),
+                                                          (self.ROLE_TEXT, "Password"),
+                                                          (self.ROLE_TEXT, "Update")])
+
+    def test_3_hit_test(self):
+        main = self.main_window()
+        for button, name in (("accept", "Accept changes"), ("hide", "Hide window")):
+            x, y = centre(BUTTONS[button])
+            hit = self.probe.ask("msaa-hit", main.left + x, main.top + y)
+            self.assertEqual((hit[0][0], hit[0][2]), (self.ROLE_PUSH_BUTTON, name))
+
+    def test_4_refresh_by_its_default_action_is_announced(self):
+        before = server_log().count("GET /auth.php?u=%s&" % HOST)
+        answer = self.probe.ask("msaa-do", self.main_window().handle,
+                                "Send a DNS ping update now", int(WAIT_S))
+        self.assertEqual(answer[0], ["did", "0"])
+        wait_until(lambda: server_log().count("GET /auth.php?u=%s&" % HOST) == before + 1,
+                   "the update")
+        registered = "Hostname %s has been registered with IP address 127.0.0.1" % HOST
+        wait_until(lambda: registered in self.status_text(), "the registration line")
+        events = [e[0] for e in answer[1:]]
+        self.assertIn("live-region-changed", events, answer)
+        self.assertIn("value-change", events, answer)
 
 
 class StartHidden(Scenario):
@@ -1379,7 +1472,7 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, KeyboardOnly, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
+        cases = [ProgramFile, NormalStart, KeyboardOnly, ScreenReader, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
                  RealDesktop, TrayState, BrokenSettings]
         # While working on a few of them: LUMAFORT_WINDOWED_CASES="NormalStart HiddenSleeps".
         chosen = os.environ.get("LUMAFORT_WINDOWED_CASES", "").split()
