@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the committed skin: every picture the window tables name exists with its element's size,
-8 bits per pixel and a palette of at most 256 colours; the icon and the tray's three looks each
-hold 16x16 and 32x32 256-colour BMP-style images; and the drawing script reproduces every
-committed file byte for byte."""
+"""Checks the committed skin: every picture the window tables name exists in each picture set (1x,
+1.5x, 2x) with its element's size at that scale, 8 bits per pixel and a palette of at most 256
+colours; the icon and the tray's three looks each hold 16x16 and 32x32 256-colour BMP-style
+images; and the drawing script reproduces every committed file byte for byte."""
 
 import importlib.util
 import os
@@ -19,6 +19,8 @@ SKIN = os.path.join(REPO, "src", "platform", "skin")
 LAYOUT = os.path.join(REPO, "src", "ui", "window_layout.h")
 SCRIPT = os.path.join(REPO, "tools", "skin", "draw_skin.py")
 ABOUT_SIZE = (400, 300)
+# The picture sets: their folders under the skin and their scales as fractions of the layout.
+SCALES = {"": (1, 1), "150": (3, 2), "200": (2, 1)}
 DESKTOP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 
@@ -36,10 +38,23 @@ def snake(camel):
     return re.sub(r"(?<!^)([A-Z])", r"_\1", camel).lower()
 
 
-def button_sizes(source):
-    """Button picture prefix (refresh, scroll_up, ...) to the button's width and height."""
-    found = re.findall(r'"Image_(\w+)Button",\s*\{\s*\d+,\s*\d+,\s*(\d+),\s*(\d+)\s*\}', source)
-    return {snake(name): (int(w), int(h)) for name, w, h in found}
+def px(value, scale):
+    """A layout place in pixels at a scale: rounded half up, as the programs scale elements."""
+    num, den = scale
+    return (2 * value * num + den) // (2 * den)
+
+
+def scaled_rect(rect, scale):
+    left, top, width, height = rect
+    x, y = px(left, scale), px(top, scale)
+    return x, y, px(left + width, scale) - x, px(top + height, scale) - y
+
+
+def button_rects(source):
+    """Button picture prefix (refresh, scroll_up, ...) to the button's place and size."""
+    found = re.findall(
+        r'"Image_(\w+)Button",\s*\{\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\s*\}', source)
+    return {snake(name): tuple(int(v) for v in rect) for name, *rect in found}
 
 
 def picture_names(source):
@@ -47,24 +62,29 @@ def picture_names(source):
     return re.findall(r'"(\w+)"', body)
 
 
-def expected_sizes():
-    """Every .bmp of the skin and its size, as the window tables give them."""
+def expected_sizes(scale=(1, 1)):
+    """Every .bmp of a picture set and its size, as the window tables give them at its scale."""
     source = layout_source()
-    buttons = button_sizes(source)
+    buttons = button_rects(source)
 
     def constant(name):
         return int(re.search(r"%s = (\d+);" % name, source).group(1))
 
-    coverup = re.search(r"kAboutCoverupRect = \{\d+, \d+, (\d+), (\d+)\}", source)
+    def size(rect):
+        return scaled_rect(rect, scale)[2:]
+
+    coverup = re.search(r"kAboutCoverupRect = \{(\d+), (\d+), (\d+), (\d+)\}", source)
+    slider = constant("kSliderSizePx")
     sizes = {
-        "background": (constant("kMainClientWidthPx"), constant("kMainClientHeightPx")),
-        "slider": (constant("kSliderSizePx"),) * 2,
-        "about": ABOUT_SIZE,
-        "coverup": (int(coverup.group(1)), int(coverup.group(2))),
+        "background": size((0, 0, constant("kMainClientWidthPx"),
+                            constant("kMainClientHeightPx"))),
+        "slider": size((0, 0, slider, slider)),
+        "about": size((0, 0) + ABOUT_SIZE),
+        "coverup": size(tuple(int(v) for v in coverup.groups())),
     }
     for name in picture_names(source):
         owner = max((b for b in buttons if name.startswith(b + "_")), key=len)
-        sizes[name] = buttons[owner]
+        sizes[name] = size(buttons[owner])
     return sizes
 
 
@@ -108,21 +128,28 @@ def rects(source, pattern):
 
 class PictureTest(unittest.TestCase):
     def test_every_bitmap_has_its_elements_size_and_a_256_colour_palette(self):
-        sizes = expected_sizes()
-        self.assertIn("alt_port_checked_on", sizes)
-        self.assertEqual(sizes["interval_down_on"], (21, 13))
-        for name, (width, height) in sorted(sizes.items()):
-            with self.subTest(picture=name):
-                data = read(os.path.join(SKIN, name + ".bmp"))
-                w, h, bits, compression, colours, pixels = bmp_facts(data)
-                self.assertEqual((w, h), (width, height))
-                self.assertEqual((bits, compression), (8, 0))
-                self.assertLessEqual(colours, 256)
-                self.assertLess(max(pixels), colours, "a pixel points past the palette")
+        self.assertIn("alt_port_checked_on", expected_sizes())
+        self.assertEqual(expected_sizes()["interval_down_on"], (21, 13))
+        # The window at 150 % and 200 %, and a button whose edges fall between pixels at 150 %.
+        self.assertEqual(expected_sizes((3, 2))["background"], (525, 434))
+        self.assertEqual(expected_sizes((2, 1))["background"], (700, 578))
+        self.assertEqual(expected_sizes((3, 2))["accept_on"], (70, 32))
+        for folder, scale in SCALES.items():
+            for name, (width, height) in sorted(expected_sizes(scale).items()):
+                with self.subTest(folder=folder, picture=name):
+                    data = read(os.path.join(SKIN, folder, name + ".bmp"))
+                    w, h, bits, compression, colours, pixels = bmp_facts(data)
+                    self.assertEqual((w, h), (width, height))
+                    self.assertEqual((bits, compression), (8, 0))
+                    self.assertLessEqual(colours, 256)
+                    self.assertLess(max(pixels), colours, "a pixel points past the palette")
 
     def test_no_stray_bitmaps(self):
-        names = {f[:-4] for f in os.listdir(SKIN) if f.endswith(".bmp")}
-        self.assertEqual(names, set(expected_sizes()))
+        for folder in SCALES:
+            with self.subTest(folder=folder):
+                names = {f[:-4] for f in os.listdir(os.path.join(SKIN, folder))
+                         if f.endswith(".bmp")}
+                self.assertEqual(names, set(expected_sizes()))
 
     def test_icon_holds_16_and_32_pixel_256_colour_bitmap_images(self):
         for name in ("icon", "tray_registered", "tray_updating", "tray_failing"):
@@ -162,22 +189,26 @@ class PictureTest(unittest.TestCase):
 
 
 class LookTest(unittest.TestCase):
-    """The program draws texts and edit controls over the background, and swaps button looks."""
+    """The program draws texts and edit controls over the background, and swaps button looks, in
+    every picture set."""
 
     @classmethod
     def setUpClass(cls):
         cls.source = layout_source()
-        cls.background = Bitmap(os.path.join(SKIN, "background.bmp"))
+        cls.backgrounds = {folder: Bitmap(os.path.join(SKIN, folder, "background.bmp"))
+                           for folder in SCALES}
 
-    def colours_in(self, rect):
-        return {colour for row in self.background.area(*rect) for colour in row}
+    def colours_in(self, folder, rect):
+        area = self.backgrounds[folder].area(*scaled_rect(rect, SCALES[folder]))
+        return {colour for row in area for colour in row}
 
     def test_edit_field_places_are_pure_white(self):
         fields = rects(self.source, r'"Edit_\w+"')
         self.assertEqual(len(fields), 3)
-        for rect in fields:
-            with self.subTest(field=rect):
-                self.assertEqual(self.colours_in(rect), {(255, 255, 255)})
+        for folder in SCALES:
+            for rect in fields:
+                with self.subTest(folder=folder, field=rect):
+                    self.assertEqual(self.colours_in(folder, rect), {(255, 255, 255)})
 
     def test_places_of_drawn_texts_are_plain(self):
         line_left = int(re.search(r"kStatusLineLeftPx = (\d+);", self.source).group(1))
@@ -190,32 +221,45 @@ class LookTest(unittest.TestCase):
         for name, width in label_widths.items():
             left, top = re.search(r'"%s", (\d+), (\d+),' % name, self.source).groups()
             places.append((int(left), int(top), width, 13))
-        for rect in places:
-            with self.subTest(place=rect):
-                self.assertEqual(len(self.colours_in(rect)), 1, "decoration under the text")
+        for folder in SCALES:
+            for rect in places:
+                with self.subTest(folder=folder, place=rect):
+                    self.assertEqual(len(self.colours_in(folder, rect)), 1,
+                                     "decoration under the text")
 
     def test_every_look_changes_its_button(self):
-        sizes = expected_sizes()
-        buttons = {snake(name): (int(x), int(y)) for name, x, y in re.findall(
-            r'"Image_(\w+)Button",\s*\{\s*(\d+),\s*(\d+),', self.source)}
-        for name in picture_names(self.source):
-            owner = max((b for b in buttons if name.startswith(b + "_")), key=len)
-            with self.subTest(picture=name):
-                look = Bitmap(os.path.join(SKIN, name + ".bmp"))
-                resting = self.background.area(*buttons[owner], *sizes[name])
-                self.assertNotEqual(look.rows, resting)
-
+        buttons = button_rects(self.source)
+        for folder, scale in SCALES.items():
+            for name in picture_names(self.source):
+                owner = max((b for b in buttons if name.startswith(b + "_")), key=len)
+                with self.subTest(folder=folder, picture=name):
+                    look = Bitmap(os.path.join(SKIN, folder, name + ".bmp"))
+                    resting = self.backgrounds[folder].area(*scaled_rect(buttons[owner], scale))
+                    self.assertNotEqual(look.rows, resting)
 
     def test_cover_up_blends_into_the_about_picture(self):
-        left, top, width, height = (int(v) for v in re.search(
+        place = tuple(int(v) for v in re.search(
             r"kAboutCoverupRect = \{(\d+), (\d+), (\d+), (\d+)\}", self.source).groups())
-        cover = Bitmap(os.path.join(SKIN, "coverup.bmp")).rows
-        under = Bitmap(os.path.join(SKIN, "about.bmp")).area(left, top, width, height)
-        self.assertNotEqual(cover, under, "the cover-up hides nothing")
-        ring = [(0, x) for x in range(width)] + [(height - 1, x) for x in range(width)]
-        ring += [(y, 0) for y in range(height)] + [(y, width - 1) for y in range(height)]
-        for y, x in ring:
-            self.assertEqual(cover[y][x], under[y][x], "seam at %d, %d" % (left + x, top + y))
+        for folder, scale in SCALES.items():
+            with self.subTest(folder=folder):
+                left, top, width, height = scaled_rect(place, scale)
+                cover = Bitmap(os.path.join(SKIN, folder, "coverup.bmp")).rows
+                under = Bitmap(os.path.join(SKIN, folder, "about.bmp")).area(left, top, width,
+                                                                              height)
+                self.assertNotEqual(cover, under, "the cover-up hides nothing")
+                ring = [(0, x) for x in range(width)] + [(height - 1, x) for x in range(width)]
+                ring += [(y, 0) for y in range(height)] + [(y, width - 1) for y in range(height)]
+                for y, x in ring:
+                    self.assertEqual(cover[y][x], under[y][x],
+                                     "seam at %d, %d" % (left + x, top + y))
+
+    def test_larger_sets_are_drawn_anew_not_enlarged(self):
+        # Enlarging the 1x background by whole pixels would give the 2x one: it must differ in
+        # most of the places where the texts and curves lie.
+        one, two = self.backgrounds[""], self.backgrounds["200"]
+        differing = sum(1 for y in range(two.height) for x in range(two.width)
+                        if two.rows[y][x] != one.rows[y // 2][x // 2])
+        self.assertGreater(differing, two.width * two.height // 50)
 
 
 class ReproductionTest(unittest.TestCase):
