@@ -8,6 +8,7 @@
 #include "platform/win32/web_launcher.h"
 #include "platform/win32/window_classes.h"
 #include "ui/window_layout.h"
+#include "ui/window_scale.h"
 
 namespace lumafort {
 
@@ -49,17 +50,19 @@ void AboutWindow::ShowModal(HINSTANCE instance, HWND owner, AboutMode mode, cons
 
 AboutWindow::AboutWindow(HINSTANCE instance, HWND owner, AboutMode mode, const Skin& skin,
                          const WindowFont& font)
-    : form_(*this, mode), skin_(skin), font_(font) {
+    : form_(*this, mode), skin_(skin), font_(font), scale_(font.ScalePercent()) {
     form_.Prepare();
     const DWORD style = form_.HasBorder() ? kFramedStyle : kSplashStyle;
     const DWORD exStyle = form_.HasBorder() ? kFramedExStyle : kSplashExStyle;
-    CreateWindowHandle(exStyle, kAboutFormClassName, kAboutTitle, style,
-                       CentredBounds(form_.ClientWidth(), form_.ClientHeight(), style, exStyle),
-                       owner, instance);
-    okButton_ = ::CreateWindowExA(
-        0, "BUTTON", kAboutOkCaption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-        kAboutOkButtonRect.left, kAboutOkButtonRect.top, kAboutOkButtonRect.width,
-        kAboutOkButtonRect.height, Handle(), reinterpret_cast<HMENU>(IDOK), instance, nullptr);
+    CreateWindowHandle(
+        exStyle, kAboutFormClassName, kAboutTitle, style,
+        CentredBounds(Px(form_.ClientWidth()), Px(form_.ClientHeight()), style, exStyle), owner,
+        instance);
+    const ElementRect ok = ScaleRect(kAboutOkButtonRect, scale_);
+    okButton_ = ::CreateWindowExA(0, "BUTTON", kAboutOkCaption,
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, ok.left,
+                                  ok.top, ok.width, ok.height, Handle(),
+                                  reinterpret_cast<HMENU>(IDOK), instance, nullptr);
     ::SendMessageA(okButton_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     // The model asks for the splash timer while it prepares, before the window exists.
     SetSplashTimerEnabled(splashTimerWanted_);
@@ -138,7 +141,12 @@ LRESULT AboutWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcA(Handle(), message, wParam, lParam);
 }
 
-int AboutWindow::LinkAt(POINT point) const {
+int AboutWindow::Px(int layoutUnits) const {
+    return LayoutToPixels(layoutUnits, scale_);
+}
+
+int AboutWindow::LinkAt(POINT client) const {
+    const POINT point{PixelsToLayout(client.x, scale_), PixelsToLayout(client.y, scale_)};
     for (std::size_t i = 0; i < kAboutWebLinkElements.size(); ++i) {
         if (kAboutWebLinkElements[i].rect.Contains(point.x, point.y)) {
             return static_cast<int>(i);
@@ -163,9 +171,14 @@ void AboutWindow::Paint() {
     GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
     SelectedObject selected(composed.get(), bitmap.get());
     ::FillRect(composed.get(), &client, ::GetSysColorBrush(COLOR_BTNFACE));
-    DrawPicture(composed.get(), skin_.About(), 0, 0);
+    const SkinSet& pictures = skin_.At(scale_);
+    DrawPictureInto(composed.get(), pictures.About(),
+                    {0, 0, Px(kAboutPictureWidthPx), Px(kAboutPictureHeightPx)});
     if (form_.CoverupVisible()) {
-        DrawPicture(composed.get(), skin_.Coverup(), kAboutCoverupRect.left, kAboutCoverupRect.top);
+        const ElementRect cover = ScaleRect(kAboutCoverupRect, scale_);
+        DrawPictureInto(
+            composed.get(), pictures.Coverup(),
+            {cover.left, cover.top, cover.left + cover.width, cover.top + cover.height});
     }
     ::BitBlt(paint.get(), 0, 0, client.right, client.bottom, composed.get(), 0, 0, SRCCOPY);
 }

@@ -32,12 +32,16 @@ class AboutWindow : public Win32Window, private AboutFormView {
 
     void Paint();
     // The link hot area at a client point, or -1.
-    int LinkAt(POINT point) const;
+    // The link under a point of the client area, in pixels; -1 for none.
+    int LinkAt(POINT client) const;
+    int Px(int layoutUnits) const;
     void ClickLink(int index);
 
     TAboutForm form_;
     const Skin& skin_;
     const WindowFont& font_;
+    // The scale of the main window's font, which this window shares.
+    int scale_;
     HWND okButton_ = nullptr;
     int pressedLink_ = -1;
     bool closed_ = false;

@@ -63,6 +63,7 @@ MainWindow::MainWindow(HINSTANCE instance, HWND owner, HWND ender, const Skin& s
     CreateLabels(instance);
     CreateTooltips(instance);
     NameFields();
+    TakeWindowScale();
 }
 
 MainWindow::~MainWindow() {
@@ -160,6 +161,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (const std::optional<LRESULT> handled = OnSystemEvent(message, wParam)) {
         return *handled;
     }
+    if (const std::optional<LRESULT> handled = OnScaleEvent(message, wParam, lParam)) {
+        return *handled;
+    }
     if (message == taskbarCreatedMessage_ && message != 0) {
         OnTaskbarCreated();
         return 0;
@@ -228,7 +232,8 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ForgetAccessibleObjects();
             break;
         case WM_MOUSEMOVE:
-            OnPointerMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            OnPointerMove(
+                ToLayout({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}));
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -242,8 +247,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                                                                            : MouseButton::Middle;
             const bool doubleClick = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
                                      message == WM_MBUTTONDBLCLK;
-            OnPointerDown({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))},
-                          button, doubleClick);
+            OnPointerDown(
+                ToLayout({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}),
+                button, doubleClick);
             return 0;
         }
         case WM_LBUTTONUP:
@@ -252,8 +258,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const MouseButton button = message == WM_LBUTTONUP   ? MouseButton::Left
                                        : message == WM_RBUTTONUP ? MouseButton::Right
                                                                  : MouseButton::Middle;
-            OnPointerUp({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))},
-                        button);
+            OnPointerUp(
+                ToLayout({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}),
+                button);
             return 0;
         }
         case WM_CAPTURECHANGED:

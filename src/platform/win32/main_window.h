@@ -163,6 +163,16 @@ class MainWindow : public Win32Window,
     void RunPostedDefaultAction(WPARAM kind, LPARAM index);
     void ReleasePointer();
 
+    // Scale (main_window_scale.cpp): layout units to this window's pixels and back.
+    RECT Px(const ElementRect& rect) const;
+    int Px(int layoutUnits) const;
+    POINT ToLayout(POINT client) const;
+    int TextWidthInLayout(std::string_view text) const;
+    void TakeWindowScale();
+    void ApplyScale(int scalePercent, const RECT* suggested);
+    std::optional<LRESULT> OnScaleEvent(UINT message, WPARAM wParam, LPARAM lParam);
+    void UpdateTooltipRects();
+
     void PaintBackdrop(HDC dc, POINT origin) override;
     void Paint();
     void InvalidateElement(const ElementRect& rect);
@@ -172,6 +182,8 @@ class MainWindow : public Win32Window,
     const Skin& skin_;
     WindowFont font_;
     TMainAppForm* form_ = nullptr;
+    // The window's scale in percent of the layout's 96 DPI.
+    int scale_ = 100;
 
     std::array<HWND, 3> fields_{};
     bool settingFieldText_ = false;

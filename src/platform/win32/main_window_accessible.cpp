@@ -124,7 +124,7 @@ std::vector<AccessibleElement> MainWindow::CurrentElements() {
         return {};
     }
     return AccessibleElements(*form_,
-                              [this](std::string_view text) { return font_.Measure(text).cx; });
+                              [this](std::string_view text) { return TextWidthInLayout(text); });
 }
 
 std::optional<WindowElementId> MainWindow::CurrentFocus() {
@@ -132,7 +132,7 @@ std::optional<WindowElementId> MainWindow::CurrentFocus() {
 }
 
 RECT MainWindow::ScreenBounds(const ElementRect& rect) {
-    RECT bounds = ToRect(rect);
+    RECT bounds = Px(rect);
     ::MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&bounds), 2);
     return bounds;
 }
@@ -142,8 +142,9 @@ std::optional<WindowElementId> MainWindow::ElementAtScreen(POINT point) {
         return std::nullopt;
     }
     ::ScreenToClient(Handle(), &point);
-    return ElementAt(*form_, point.x, point.y,
-                     [this](std::string_view text) { return font_.Measure(text).cx; });
+    const POINT layout = ToLayout(point);
+    return ElementAt(*form_, layout.x, layout.y,
+                     [this](std::string_view text) { return TextWidthInLayout(text); });
 }
 
 bool MainWindow::PostDefaultAction(WindowElementId element) {

@@ -137,11 +137,11 @@ void MainWindow::PaintFocusMark(HDC dc, POINT offset) {
     if (form_ == nullptr || !FocusMarkShown()) {
         return;
     }
-    const ElementRect rect = ElementBounds(*drawnFocus_);
+    const RECT rect = Px(ElementBounds(*drawnFocus_));
     const int left = offset.x + rect.left;
     const int top = offset.y + rect.top;
-    const int right = left + rect.width - 1;
-    const int bottom = top + rect.height - 1;
+    const int right = offset.x + rect.right - 1;
+    const int bottom = offset.y + rect.bottom - 1;
     int step = 0;
     const auto dot = [&](int x, int y) {
         ::SetPixel(dc, x, y, (step++ / 2) % 2 == 0 ? kFocusMarkDark : kFocusMarkLight);
@@ -166,7 +166,7 @@ void MainWindow::OnKeyboardContextMenu() {
         focused != ElementOf(ImageButton::ScrollDown)) {
         return;
     }
-    POINT corner{kStatusAreaRect.left, kStatusAreaRect.top + kStatusAreaRect.height};
+    POINT corner{Px(kStatusAreaRect.left), Px(kStatusAreaRect.top + kStatusAreaRect.height)};
     ::ClientToScreen(Handle(), &corner);
     OpenStatusMenu(corner);
 }

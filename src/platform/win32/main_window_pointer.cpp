@@ -163,7 +163,7 @@ bool MainWindow::OnSetCursor() {
     POINT pointer{};
     ::GetCursorPos(&pointer);
     ::ScreenToClient(Handle(), &pointer);
-    if (HitAt(pointer).kind != HitKind::Link) {
+    if (HitAt(ToLayout(pointer)).kind != HitKind::Link) {
         return false;
     }
     ::SetCursor(::LoadCursorA(nullptr, IDC_HAND));

@@ -14,7 +14,7 @@
 namespace lumafort {
 
 int MainWindow::MeasureTextWidth(std::string_view text) {
-    return font_.Measure(text).cx;
+    return TextWidthInLayout(text);
 }
 
 int MainWindow::PointerYInWindow() {
@@ -22,7 +22,7 @@ int MainWindow::PointerYInWindow() {
     ::GetCursorPos(&pointer);
     RECT window{};
     ::GetWindowRect(Handle(), &window);
-    return pointer.y - window.top;
+    return PixelsToLayout(pointer.y - window.top, scale_);
 }
 
 void MainWindow::RepaintWindow() {
@@ -96,8 +96,10 @@ void MainWindow::ShowAboutForm(AboutMode mode) {
 void MainWindow::ShowWindow() {
     if (!centred_) {
         centred_ = true;
-        const int left = (::GetSystemMetrics(SM_CXSCREEN) - kMainClientWidthPx) / 2;
-        const int top = (::GetSystemMetrics(SM_CYSCREEN) - kMainClientHeightPx) / 2;
+        RECT window{};
+        ::GetWindowRect(Handle(), &window);
+        const int left = (::GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2;
+        const int top = (::GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2;
         ::SetWindowPos(Handle(), nullptr, left, top, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -178,33 +180,39 @@ void MainWindow::EndProgram() {
 }
 
 void MainWindow::InvalidateElement(const ElementRect& rect) {
-    const RECT bounds = ToRect(rect);
+    const RECT bounds = Px(rect);
     ::InvalidateRect(Handle(), &bounds, FALSE);
 }
 
 void MainWindow::PaintBackdrop(HDC dc, POINT origin) {
     const POINT offset{-origin.x, -origin.y};
-    DrawPicture(dc, skin_.Background(), offset.x, offset.y);
+    const SkinSet& pictures = skin_.At(scale_);
+    const auto shifted = [&offset](RECT bounds) {
+        ::OffsetRect(&bounds, offset.x, offset.y);
+        return bounds;
+    };
+    DrawPictureInto(dc, pictures.Background(),
+                    shifted(Px({0, 0, kMainClientWidthPx, kMainClientHeightPx})));
     for (const ImageButtonElement& element : kImageButtonElements) {
         const Picture picture = pictures_[static_cast<int>(element.button)];
         if (picture != Picture::None) {
-            DrawPicture(dc, skin_.ButtonPicture(picture), offset.x + element.rect.left,
-                        offset.y + element.rect.top);
+            DrawPictureInto(dc, pictures.ButtonPicture(picture), shifted(Px(element.rect)));
         }
     }
-    DrawPicture(dc, skin_.Slider(), offset.x + kSliderLeftPx, offset.y + sliderTop_);
+    DrawPictureInto(dc, pictures.Slider(),
+                    shifted(Px({kSliderLeftPx, sliderTop_, kSliderSizePx, kSliderSizePx})));
     PaintFocusMark(dc, offset);
 }
 
 void MainWindow::Paint() {
     PaintScope paint(Handle());
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
     MemoryDc composed(paint.get());
-    GdiObject<HBITMAP> bitmap(
-        ::CreateCompatibleBitmap(paint.get(), kMainClientWidthPx, kMainClientHeightPx));
+    GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
     SelectedObject selected(composed.get(), bitmap.get());
     PaintBackdrop(composed.get(), {0, 0});
-    ::BitBlt(paint.get(), 0, 0, kMainClientWidthPx, kMainClientHeightPx, composed.get(), 0, 0,
-             SRCCOPY);
+    ::BitBlt(paint.get(), 0, 0, client.right, client.bottom, composed.get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace lumafort

@@ -24,6 +24,16 @@ void TransparentLabel::SetText(const std::string& text) {
     ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+void TransparentLabel::MoveTo(RECT bounds) {
+    bounds_ = bounds;
+    if (autoSize_) {
+        bounds_.right = bounds_.left + font_.Measure(text_).cx;
+    }
+    ::SetWindowPos(Handle(), nullptr, bounds_.left, bounds_.top, bounds_.right - bounds_.left,
+                   bounds_.bottom - bounds_.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
 LRESULT TransparentLabel::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCHITTEST:

@@ -32,6 +32,8 @@ class TransparentLabel : public Win32Window {
                      const WindowFont& font, BackdropPainter& painter);
 
     void SetText(const std::string& text);
+    // Moves the label to `bounds` (an auto-sized one takes its text's width again there).
+    void MoveTo(RECT bounds);
     RECT Bounds() const { return bounds_; }
 
   protected:

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ui/window_layout.h"
+#include "ui/window_scale.h"
 
 namespace lumafort {
 
@@ -12,13 +13,16 @@ namespace {
 constexpr int kPointsPerInch = 72;
 constexpr UINT kTextFlags = DT_EXPANDTABS;
 
-HFONT CreateWindowFont() {
-    WindowDc screen(nullptr);
-    const int height =
-        -::MulDiv(kWindowFontPoints, ::GetDeviceCaps(screen.get(), LOGPIXELSY), kPointsPerInch);
+constexpr const char* kScaledFontName = "Microsoft Sans Serif";
+
+HFONT CreateWindowFont(int scalePercent) {
+    const int dpi = ::MulDiv(kLayoutDpi, scalePercent, 100);
+    const int height = -::MulDiv(kWindowFontPoints, dpi, kPointsPerInch);
+    const bool layoutSize = scalePercent == 100;
     HFONT font = ::CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_DONTCARE, kWindowFontName);
+                               layoutSize ? OUT_DEFAULT_PRECIS : OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                               layoutSize ? kWindowFontName : kScaledFontName);
     if (font == nullptr) {
         throw std::runtime_error("Cannot create the window font");
     }
@@ -27,7 +31,15 @@ HFONT CreateWindowFont() {
 
 }  // namespace
 
-WindowFont::WindowFont() : font_(CreateWindowFont()) {}
+WindowFont::WindowFont(int scalePercent)
+    : scalePercent_(scalePercent), font_(CreateWindowFont(scalePercent)) {}
+
+void WindowFont::SetScale(int scalePercent) {
+    if (scalePercent != scalePercent_) {
+        font_ = GdiObject<HFONT>(CreateWindowFont(scalePercent));
+        scalePercent_ = scalePercent;
+    }
+}
 
 SIZE WindowFont::Measure(std::string_view text) const {
     WindowDc screen(nullptr);

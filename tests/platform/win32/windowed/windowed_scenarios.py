@@ -809,6 +809,77 @@ class ScreenReader(Scenario):
         self.assertIn("value-change", events, answer)
 
 
+class HighDpi(Scenario):
+    """The program on screens of 144 and 192 DPI (wine's LogPixels, in a copy of the prefix with a
+    session of its own): the window and the splash take the scaled sizes, drawn from the skin's
+    picture set of that scale, not a pixel-doubled 100 % picture."""
+
+    SCALES = {144: (150, "150"), 192: (200, "200")}
+    # A part of the header with the skin's drawing and no text of the program's.
+    HEADER = (48, 6, 160, 46)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = os.path.join(ARGS.work, "dpi-prefix")
+        shutil.copytree(os.environ["WINEPREFIX"], cls.prefix, symlinks=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    def run_at(self, dpi):
+        scale, folder = self.SCALES[dpi]
+        environment = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
+        subprocess.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=environment, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=environment, check=False, timeout=120)
+        saved = os.environ["WINEPREFIX"]
+        os.environ["WINEPREFIX"] = self.prefix
+        probe = Probe()
+        program = Program(environment={"WINEPREFIX": self.prefix})
+        try:
+            splash = wait_until(lambda: [w for w in probe.top("TAboutForm") if w.visible],
+                                "the splash")[0]
+            self.assertEqual((splash.client_width, splash.client_height),
+                             (400 * scale // 100, 300 * scale // 100))
+            screenshot(splash, "windows-splash-%d.png" % scale)
+            main = wait_until(lambda: [w for w in probe.top("TMainAppForm") if w.visible]
+                              and not [w for w in probe.top("TAboutForm") if w.visible]
+                              and probe.top("TMainAppForm"), "the main window")[0]
+            expected = (350 * scale // 100, 289 * scale // 100)
+            self.assertLessEqual(abs(main.client_width - expected[0]), 1, main.client_width)
+            self.assertLessEqual(abs(main.client_height - expected[1]), 1, main.client_height)
+            wait_until(lambda: any(PROMPT[:20] in c.text for c in probe.children(main)),
+                       "the prompt")
+            shot = screenshot(main, "main-%d.png" % scale)
+            shutil.copy(os.path.join(ARGS.screenshots, "main-%d.png" % scale),
+                        os.path.join(ARGS.screenshots, "main-%d-window.png" % scale))
+            left, top, right, bottom = (v * scale // 100 for v in self.HEADER)
+            region = shot.crop((left, top, right, bottom))
+            drawn = Image.open(os.path.join(ARGS.skin, folder, "background.bmp")).convert("RGB")
+            self.assertEqual(list(region.getdata()),
+                             list(drawn.crop((left, top, right, bottom)).getdata()),
+                             "the header is the %d %% set's own picture" % scale)
+            doubled = Image.open(os.path.join(ARGS.skin, "background.bmp")).convert("RGB").resize(
+                (expected[0], expected[1]), Image.NEAREST)
+            self.assertNotEqual(list(region.getdata()),
+                                list(doubled.crop((left, top, right, bottom)).getdata()))
+            probe.post(main, WM_ENDSESSION, 1, 0)
+            self.assertEqual(program.exit_code(), 0)
+        finally:
+            program.stop()
+            probe.close()
+            os.environ["WINEPREFIX"] = saved
+            subprocess.run(["wineserver", "-k"], env=environment, check=False)
+
+    def test_1_at_144_dpi(self):
+        self.run_at(144)
+
+    def test_2_at_192_dpi(self):
+        self.run_at(192)
+
+
 class StartHidden(Scenario):
     """A start with /h and stored settings: only the icon, the update, then the session ends."""
 
@@ -1472,7 +1543,7 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, KeyboardOnly, ScreenReader, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
+        cases = [ProgramFile, NormalStart, KeyboardOnly, ScreenReader, HighDpi, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
                  RealDesktop, TrayState, BrokenSettings]
         # While working on a few of them: LUMAFORT_WINDOWED_CASES="NormalStart HiddenSleeps".
         chosen = os.environ.get("LUMAFORT_WINDOWED_CASES", "").split()
