@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/contrast.h"
 #include "platform/win32/field_text.h"
 #include "platform/win32/modal_loop.h"
 #include "platform/win32/window_classes.h"
@@ -208,6 +209,12 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             InvalidateFocusMark();
             return 0;
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+            // High contrast or the system's colours changed: every text is drawn again.
+            ::RedrawWindow(Handle(), nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            break;
         case WM_UPDATEUISTATE:
             InvalidateFocusMark();
             break;
@@ -328,9 +335,14 @@ void MainWindow::OnTaskbarCreated() {
 }
 
 LRESULT MainWindow::OnColourField(HDC dc) {
-    ::SetBkColor(dc, RGB(255, 255, 255));
-    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-    return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+    const TextColours colours = FieldColours();
+    ::SetBkColor(dc, colours.background);
+    ::SetTextColor(dc, colours.text);
+    if (fieldBrushColour_ != colours.background || fieldBrush_.get() == nullptr) {
+        fieldBrush_ = GdiObject<HBRUSH>(::CreateSolidBrush(colours.background));
+        fieldBrushColour_ = colours.background;
+    }
+    return reinterpret_cast<LRESULT>(fieldBrush_.get());
 }
 
 // A field is left when the focus moves on to another control of this window; the window losing

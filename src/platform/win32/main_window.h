@@ -186,6 +186,8 @@ class MainWindow : public Win32Window,
     int scale_ = 100;
 
     std::array<HWND, 3> fields_{};
+    GdiObject<HBRUSH> fieldBrush_;
+    COLORREF fieldBrushColour_ = 0;
     bool settingFieldText_ = false;
     HWND lastFocusedField_ = nullptr;
     // The drawn element that has the focus while the window itself holds it.

@@ -1,6 +1,8 @@
 // Loading the skin from the resources and drawing its pictures.
 #include "platform/win32/skin.h"
 
+#include <commctrl.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +36,17 @@ HICON LoadIconOfSize(HINSTANCE instance, int sizePx) {
     return icon;
 }
 
+// The program's small icon at the size the shell shows it at the screen's resolution (the tray,
+// the window's own), where comctl32 has LoadIconMetric.
+HICON LoadSmallIcon(HINSTANCE instance) {
+    HICON icon = nullptr;
+    const std::wstring name(kIconName, kIconName + std::char_traits<char>::length(kIconName));
+    if (SUCCEEDED(::LoadIconMetric(instance, name.c_str(), LIM_SMALL, &icon))) {
+        return icon;
+    }
+    return LoadIconOfSize(instance, kSmallIconPx);
+}
+
 std::size_t SetIndex(const PictureSet& set) {
     return static_cast<std::size_t>(&set - kPictureSets.data());
 }
@@ -53,7 +66,7 @@ SkinSet::SkinSet(HINSTANCE instance, const PictureSet& set)
 
 Skin::Skin(HINSTANCE instance)
     : instance_(instance),
-      smallIcon_(LoadIconOfSize(instance, kSmallIconPx)),
+      smallIcon_(LoadSmallIcon(instance)),
       largeIcon_(LoadIconOfSize(instance, kLargeIconPx)) {
     sets_[0] = std::make_unique<SkinSet>(instance, kPictureSets[0]);
 }

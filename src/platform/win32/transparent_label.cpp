@@ -1,6 +1,8 @@
 // Transparent labels: the parent's scene beneath, the text on top, composed off-screen.
 #include "platform/win32/transparent_label.h"
 
+#include "platform/win32/contrast.h"
+
 namespace lumafort {
 
 void TransparentLabel::RegisterClass(HINSTANCE instance) {
@@ -58,8 +60,14 @@ void TransparentLabel::Paint() {
     MemoryDc composed(paint.get());
     GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
     SelectedObject selected(composed.get(), bitmap.get());
-    painter_.PaintBackdrop(composed.get(), {bounds_.left, bounds_.top});
-    font_.Draw(composed.get(), text_, client);
+    const TextColours colours = FieldColours();
+    if (colours.opaque) {
+        GdiObject<HBRUSH> background(::CreateSolidBrush(colours.background));
+        ::FillRect(composed.get(), &client, background.get());
+    } else {
+        painter_.PaintBackdrop(composed.get(), {bounds_.left, bounds_.top});
+    }
+    font_.Draw(composed.get(), text_, client, colours.text);
     ::BitBlt(paint.get(), 0, 0, client.right, client.bottom, composed.get(), 0, 0, SRCCOPY);
 }
 

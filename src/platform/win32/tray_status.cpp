@@ -2,6 +2,8 @@
 // deleted) fails quietly, as every call on the icon does.
 #include "platform/win32/tray_status.h"
 
+#include <commctrl.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -12,10 +14,17 @@ namespace {
 // The resource names of the looks, in TrayLook order.
 constexpr const char* kLookNames[] = {"tray_registered", "tray_updating", "tray_failing"};
 
+// At the size the shell shows small icons at the screen's resolution, from the look's nearest
+// picture (its 16 and 32 pixel ones), as LoadIconMetric picks it; LoadImage where comctl32 has
+// no LoadIconMetric.
 HICON LoadLook(HINSTANCE instance, const char* name) {
-    auto* icon =
-        static_cast<HICON>(::LoadImageA(instance, name, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    HICON icon = nullptr;
+    const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+    if (FAILED(::LoadIconMetric(instance, wideName.c_str(), LIM_SMALL, &icon))) {
+        icon = static_cast<HICON>(::LoadImageA(instance, name, IMAGE_ICON,
+                                               ::GetSystemMetrics(SM_CXSMICON),
+                                               ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    }
     if (icon == nullptr) {
         throw std::runtime_error(std::string("The icon ") + name + " is missing");
     }

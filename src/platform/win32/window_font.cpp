@@ -50,10 +50,10 @@ SIZE WindowFont::Measure(std::string_view text) const {
     return {bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
-void WindowFont::Draw(HDC dc, std::string_view text, RECT bounds) const {
+void WindowFont::Draw(HDC dc, std::string_view text, RECT bounds, COLORREF colour) const {
     SelectedObject selected(dc, font_.get());
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
-    const COLORREF previousColour = ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    const COLORREF previousColour = ::SetTextColor(dc, colour);
     ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &bounds, kTextFlags);
     ::SetTextColor(dc, previousColour);
     ::SetBkMode(dc, previousMode);

@@ -24,8 +24,8 @@ class WindowFont {
 
     // Width and height in pixels of `text` in this font, measured on the screen's device context.
     SIZE Measure(std::string_view text) const;
-    // Draws `text` transparently at the top-left of `bounds` in the window-text colour.
-    void Draw(HDC dc, std::string_view text, RECT bounds) const;
+    // Draws `text` transparently at the top-left of `bounds` in `colour`.
+    void Draw(HDC dc, std::string_view text, RECT bounds, COLORREF colour) const;
 
   private:
     int scalePercent_;

@@ -809,35 +809,47 @@ class ScreenReader(Scenario):
         self.assertIn("value-change", events, answer)
 
 
+class PrefixCopy:
+    """A copy of the test prefix with some user settings changed, and a session of its own in it:
+    a probe and the program. Settings of the display (resolution, colours) are read when a
+    session starts, so they cannot change under the shared session."""
+
+    def __init__(self, name, settings):
+        self.prefix = os.path.join(ARGS.work, name)
+        shutil.copytree(os.environ["WINEPREFIX"], self.prefix, symlinks=True)
+        self.environment = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
+        for key, value, kind, data in settings:
+            subprocess.run(["wine", "reg", "add", key, "/v", value, "/t", kind, "/d", data, "/f"],
+                           env=self.environment, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.environment, check=False, timeout=120)
+        self.saved = os.environ["WINEPREFIX"]
+        os.environ["WINEPREFIX"] = self.prefix
+        self.probe = Probe()
+        self.program = Program(environment={"WINEPREFIX": self.prefix})
+
+    def close(self):
+        self.program.stop()
+        self.probe.close()
+        os.environ["WINEPREFIX"] = self.saved
+        subprocess.run(["wineserver", "-k"], env=self.environment, check=False)
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+
 class HighDpi(Scenario):
-    """The program on screens of 144 and 192 DPI (wine's LogPixels, in a copy of the prefix with a
-    session of its own): the window and the splash take the scaled sizes, drawn from the skin's
-    picture set of that scale, not a pixel-doubled 100 % picture."""
+    """The program on screens of 144 and 192 DPI (wine's LogPixels): the window and the splash take
+    the scaled sizes, drawn from the skin's picture set of that scale, not a pixel-doubled 100 %
+    picture."""
 
     SCALES = {144: (150, "150"), 192: (200, "200")}
     # A part of the header with the skin's drawing and no text of the program's.
     HEADER = (48, 6, 160, 46)
 
-    @classmethod
-    def setUpClass(cls):
-        cls.prefix = os.path.join(ARGS.work, "dpi-prefix")
-        shutil.copytree(os.environ["WINEPREFIX"], cls.prefix, symlinks=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.prefix, ignore_errors=True)
-
     def run_at(self, dpi):
         scale, folder = self.SCALES[dpi]
-        environment = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
-        subprocess.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
-                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=environment, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=environment, check=False, timeout=120)
-        saved = os.environ["WINEPREFIX"]
-        os.environ["WINEPREFIX"] = self.prefix
-        probe = Probe()
-        program = Program(environment={"WINEPREFIX": self.prefix})
+        session = PrefixCopy("dpi-prefix", [("HKCU\\Control Panel\\Desktop", "LogPixels",
+                                             "REG_DWORD", str(dpi))])
+        probe = session.probe
         try:
             splash = wait_until(lambda: [w for w in probe.top("TAboutForm") if w.visible],
                                 "the splash")[0]
@@ -850,11 +862,9 @@ class HighDpi(Scenario):
             expected = (350 * scale // 100, 289 * scale // 100)
             self.assertLessEqual(abs(main.client_width - expected[0]), 1, main.client_width)
             self.assertLessEqual(abs(main.client_height - expected[1]), 1, main.client_height)
-            wait_until(lambda: any(PROMPT[:20] in c.text for c in probe.children(main)),
-                       "the prompt")
+            wait_until(lambda: any(PROMPT[:20] in c.text or c.text.startswith("DNS msg")
+                                   for c in probe.children(main)), "the status messages")
             shot = screenshot(main, "main-%d.png" % scale)
-            shutil.copy(os.path.join(ARGS.screenshots, "main-%d.png" % scale),
-                        os.path.join(ARGS.screenshots, "main-%d-window.png" % scale))
             left, top, right, bottom = (v * scale // 100 for v in self.HEADER)
             region = shot.crop((left, top, right, bottom))
             drawn = Image.open(os.path.join(ARGS.skin, folder, "background.bmp")).convert("RGB")
@@ -866,18 +876,50 @@ class HighDpi(Scenario):
             self.assertNotEqual(list(region.getdata()),
                                 list(doubled.crop((left, top, right, bottom)).getdata()))
             probe.post(main, WM_ENDSESSION, 1, 0)
-            self.assertEqual(program.exit_code(), 0)
+            self.assertEqual(session.program.exit_code(), 0)
         finally:
-            program.stop()
-            probe.close()
-            os.environ["WINEPREFIX"] = saved
-            subprocess.run(["wineserver", "-k"], env=environment, check=False)
+            session.close()
 
     def test_1_at_144_dpi(self):
         self.run_at(144)
 
     def test_2_at_192_dpi(self):
         self.run_at(192)
+
+
+class DarkColours(Scenario):
+    """White text on black as the system's colours (a dark or high-contrast scheme): the fields'
+    and the status box's text still stand out from what is beneath them."""
+
+    COLOURS = [("HKCU\\Control Panel\\Colors", "Window", "REG_SZ", "0 0 0"),
+               ("HKCU\\Control Panel\\Colors", "WindowText", "REG_SZ", "255 255 255")]
+
+    @staticmethod
+    def contrast(shot, rect):
+        """The lightness of the lightest and the darkest pixel in a rectangle of the window."""
+        left, top, width, height = rect
+        lightness = [sum(p) // 3 for p in shot.crop((left + 2, top + 2, left + width - 2,
+                                                      top + height - 2)).getdata()]
+        return max(lightness), min(lightness)
+
+    def test_field_and_status_text_contrast(self):
+        session = PrefixCopy("colours-prefix", self.COLOURS)
+        probe = session.probe
+        try:
+            main = wait_until(lambda: [w for w in probe.top("TMainAppForm") if w.visible]
+                              and not [w for w in probe.top("TAboutForm") if w.visible]
+                              and probe.top("TMainAppForm"), "the main window")[0]
+            wait_until(lambda: any(PROMPT[:20] in c.text or c.text.startswith("DNS msg")
+                                   for c in probe.children(main)), "the status messages")
+            shot = screenshot(main, "main-dark-colours.png")
+            for name, rect in (("the host name field", FIELDS["hostname"]),
+                               ("the first status line", (46, 73, 250, 13))):
+                lightest, darkest = self.contrast(shot, rect)
+                self.assertGreater(lightest - darkest, 150, name)
+            probe.post(main, WM_ENDSESSION, 1, 0)
+            self.assertEqual(session.program.exit_code(), 0)
+        finally:
+            session.close()
 
 
 class StartHidden(Scenario):
@@ -1543,7 +1585,8 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, KeyboardOnly, ScreenReader, HighDpi, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
+        cases = [ProgramFile, NormalStart, KeyboardOnly, ScreenReader, HighDpi, DarkColours,
+                 StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
                  RealDesktop, TrayState, BrokenSettings]
         # While working on a few of them: LUMAFORT_WINDOWED_CASES="NormalStart HiddenSleeps".
         chosen = os.environ.get("LUMAFORT_WINDOWED_CASES", "").split()
