@@ -68,6 +68,10 @@ AboutWindow::AboutWindow(HINSTANCE instance, HWND owner, AboutMode mode, const S
     SetSplashTimerEnabled(splashTimerWanted_);
 }
 
+AboutWindow::~AboutWindow() {
+    ForgetAccessibleObject();
+}
+
 void AboutWindow::CloseModal(int) {
     closed_ = true;
     ::ShowWindow(Handle(), SW_HIDE);
@@ -135,6 +139,12 @@ LRESULT AboutWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CLOSE:
             return 0;  // closed only by OK, Enter or the splash timer
+        case WM_GETOBJECT:
+            return OnGetObject(wParam, lParam);
+        case kAboutDefaultActionMessage:
+            RunDefaultAction({static_cast<ElementKind>(wParam), static_cast<int>(lParam)});
+            return 0;
+
         default:
             break;
     }

@@ -7,11 +7,16 @@
 #include "app/about_form.h"
 #include "platform/win32/skin.h"
 #include "platform/win32/win32_window.h"
+#include "platform/win32/window_accessible.h"
 #include "platform/win32/window_font.h"
 
 namespace lumafort {
 
-class AboutWindow : public Win32Window, private AboutFormView {
+// Posted by the screen readers' object: run an element's default action (wParam: its kind,
+// lParam: its index) once their call has returned.
+inline constexpr UINT kAboutDefaultActionMessage = WM_APP + 4;
+
+class AboutWindow : public Win32Window, private AboutFormView, private AccessibleHost {
   public:
     static void RegisterClass(HINSTANCE instance, HICON icon);
 
@@ -25,17 +30,29 @@ class AboutWindow : public Win32Window, private AboutFormView {
   private:
     AboutWindow(HINSTANCE instance, HWND owner, AboutMode mode, const Skin& skin,
                 const WindowFont& font);
+    ~AboutWindow() override;
 
     void CloseModal(int result) override;
     void SetSplashTimerEnabled(bool enabled) override;
     void RunCommandLine(const std::string& commandLine) override;
 
     void Paint();
-    // The link hot area at a client point, or -1.
     // The link under a point of the client area, in pixels; -1 for none.
     int LinkAt(POINT client) const;
     int Px(int layoutUnits) const;
     void ClickLink(int index);
+
+    // Screen readers (about_window_accessible.cpp): the version line, the two links and OK.
+    HWND AccessibleWindow() override;
+    std::vector<AccessibleElement> CurrentElements() override;
+    std::optional<WindowElementId> CurrentFocus() override;
+    RECT ScreenBounds(const ElementRect& rect) override;
+    std::optional<WindowElementId> ElementAtScreen(POINT point) override;
+    bool PostDefaultAction(WindowElementId element) override;
+    void TakeFocus(WindowElementId element) override;
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    void RunDefaultAction(WindowElementId element);
+    void ForgetAccessibleObject();
 
     TAboutForm form_;
     const Skin& skin_;
@@ -46,6 +63,7 @@ class AboutWindow : public Win32Window, private AboutFormView {
     int pressedLink_ = -1;
     bool closed_ = false;
     bool splashTimerWanted_ = false;
+    WindowAccessible* accessible_ = nullptr;
 };
 
 }  // namespace lumafort

@@ -218,7 +218,6 @@ class MainWindow : public Win32Window,
 
     // The window's object, then each field's; each held until the window goes.
     std::array<WindowAccessible*, 4> accessibleObjects_{};
-    bool comReady_ = false;
     bool statusAnnouncePending_ = false;
     std::size_t announcedLineCount_ = 0;
     std::string announcedMessage_;

@@ -88,10 +88,7 @@ LRESULT MainWindow::ObjectAnswer(std::size_t slot, std::optional<WindowElementId
     if (form_ == nullptr) {
         return 0;
     }
-    // The objects are handed to other processes through COM.
-    if (!comReady_) {
-        comReady_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    }
+    PrepareAccessibleObjects();
     WindowAccessible*& object = accessibleObjects_[slot];
     if (object == nullptr) {
         object = new WindowAccessible(*this, only);

@@ -7,8 +7,6 @@ namespace lumafort {
 
 namespace {
 
-constexpr int kElementCount = static_cast<int>(kTabOrder.size() + kLabelElements.size());
-
 HRESULT Text(const std::string& text, BSTR* out) {
     if (out == nullptr) {
         return E_INVALIDARG;
@@ -53,11 +51,13 @@ LONG StateOf(const AccessibleElement& element, bool focused, bool windowShown) {
     return state;
 }
 
-WindowElementId ElementOfChildId(LONG id) {
-    if (id <= static_cast<LONG>(kTabOrder.size())) {
-        return kTabOrder[id - 1];
+LONG ChildIdIn(const std::vector<AccessibleElement>& elements, WindowElementId element) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].id == element) {
+            return static_cast<LONG>(i + 1);
+        }
     }
-    return ElementOf(static_cast<WindowLabel>(id - 1 - static_cast<LONG>(kTabOrder.size())));
+    return CHILDID_SELF;
 }
 
 void SetChild(VARIANT* out, LONG id) {
@@ -66,6 +66,11 @@ void SetChild(VARIANT* out, LONG id) {
 }
 
 }  // namespace
+
+void PrepareAccessibleObjects() {
+    static const bool ready = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    (void)ready;
+}
 
 LONG AccessibleChildId(WindowElementId element) {
     LONG id = 1;
@@ -131,25 +136,30 @@ bool WindowAccessible::Resolve(const VARIANT& child, std::optional<AccessibleEle
     if (host_ == nullptr || child.vt != VT_I4) {
         return false;
     }
-    WindowElementId id{};
-    if (child.lVal == CHILDID_SELF) {
-        if (!only_.has_value()) {
-            element.reset();
-            return true;
+    if (child.lVal == CHILDID_SELF && !only_.has_value()) {
+        element.reset();
+        return true;
+    }
+    const std::vector<AccessibleElement> elements = host_->CurrentElements();
+    if (only_.has_value()) {
+        const LONG index = ChildIdIn(elements, *only_);
+        if (child.lVal != CHILDID_SELF || index == CHILDID_SELF) {
+            return false;
         }
-        id = *only_;
-    } else if (!only_.has_value() && child.lVal >= 1 && child.lVal <= kElementCount) {
-        id = ElementOfChildId(child.lVal);
-    } else {
+        element = elements[static_cast<std::size_t>(index - 1)];
+        return true;
+    }
+    if (child.lVal < 1 || child.lVal > static_cast<LONG>(elements.size())) {
         return false;
     }
-    for (const AccessibleElement& found : host_->CurrentElements()) {
-        if (found.id == id) {
-            element = found;
-            return true;
-        }
-    }
-    return false;
+    element = elements[static_cast<std::size_t>(child.lVal - 1)];
+    return true;
+}
+
+LONG WindowAccessible::ChildCount() const {
+    return host_ == nullptr || only_.has_value()
+               ? 0
+               : static_cast<LONG>(host_->CurrentElements().size());
 }
 
 HRESULT WindowAccessible::get_accParent(IDispatch** parent) {
@@ -169,7 +179,7 @@ HRESULT WindowAccessible::get_accChildCount(LONG* count) {
     if (count == nullptr) {
         return E_INVALIDARG;
     }
-    *count = only_.has_value() ? 0 : kElementCount;
+    *count = ChildCount();
     return S_OK;
 }
 
@@ -188,7 +198,12 @@ HRESULT WindowAccessible::get_accName(VARIANT child, BSTR* name) {
     if (!Resolve(child, element)) {
         return E_INVALIDARG;
     }
-    return Text(element ? element->name : std::string(kApplicationTitle), name);
+    if (!element) {
+        char title[128] = {};
+        ::GetWindowTextA(host_->AccessibleWindow(), title, sizeof title);
+        return Text(title, name);
+    }
+    return Text(element->name, name);
 }
 
 HRESULT WindowAccessible::get_accValue(VARIANT child, BSTR* value) {
@@ -271,7 +286,7 @@ HRESULT WindowAccessible::get_accFocus(VARIANT* child) {
         }
         return S_OK;
     }
-    SetChild(child, AccessibleChildId(*focused));
+    SetChild(child, ChildIdIn(host_->CurrentElements(), *focused));
     return S_OK;
 }
 
@@ -334,13 +349,13 @@ HRESULT WindowAccessible::accNavigate(LONG direction, VARIANT start, VARIANT* en
     LONG next = 0;
     if (!element) {
         next = direction == NAVDIR_FIRSTCHILD  ? 1
-               : direction == NAVDIR_LASTCHILD ? kElementCount
+               : direction == NAVDIR_LASTCHILD ? ChildCount()
                                                : 0;
     } else {
-        const LONG id = AccessibleChildId(element->id);
+        const LONG id = ChildIdIn(host_->CurrentElements(), element->id);
         next = direction == NAVDIR_NEXT ? id + 1 : direction == NAVDIR_PREVIOUS ? id - 1 : 0;
     }
-    if (next < 1 || next > kElementCount) {
+    if (next < 1 || next > ChildCount()) {
         return S_FALSE;
     }
     SetChild(end, next);

@@ -1,6 +1,6 @@
-// The main window's drawn elements for screen readers: an MSAA object (IAccessible) over the
-// element table, handed out through WM_GETOBJECT. The window's own object has the elements as
-// simple children; an edit field's object is that one element.
+// A window's drawn elements for screen readers: an MSAA object (IAccessible) over an element
+// list, handed out through WM_GETOBJECT. The window's own object has the elements as simple
+// children, numbered from 1 in the list's order; an edit field's object is that one element.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,7 @@ namespace lumafort {
 class AccessibleHost {
   public:
     virtual HWND AccessibleWindow() = 0;
+    // The window's elements, always in the same order.
     virtual std::vector<AccessibleElement> CurrentElements() = 0;
     virtual std::optional<WindowElementId> CurrentFocus() = 0;
     // An element's rectangle on the screen, in physical pixels.
@@ -33,7 +34,11 @@ class AccessibleHost {
     ~AccessibleHost() = default;
 };
 
-// The child id of an element in the window's object: its place in the element list, from 1.
+// Readies the thread for handing the objects to other processes (COM), once.
+void PrepareAccessibleObjects();
+
+// The child id of an element in the main window's object: its place in the element list
+// (AccessibleElements), from 1.
 LONG AccessibleChildId(WindowElementId element);
 
 class WindowAccessible : public IAccessible {
@@ -82,6 +87,7 @@ class WindowAccessible : public IAccessible {
     // The element a child id names; empty for the object itself when it is the window's. False
     // when the id names nothing or the window is gone.
     bool Resolve(const VARIANT& child, std::optional<AccessibleElement>& element);
+    LONG ChildCount() const;
 
     LONG references_ = 1;
     AccessibleHost* host_;

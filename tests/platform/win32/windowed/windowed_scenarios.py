@@ -820,6 +820,21 @@ class ScreenReader(Scenario):
         self.assertIn("live-region-changed", events, answer)
         self.assertIn("value-change", events, answer)
 
+    def test_5_about_window(self):
+        self.probe.ask("msaa-do", self.main_window().handle, "About Lumafort", 0)
+        about = wait_until(lambda: self.probe.visible("TAboutForm"), "the about window")[0]
+        tree = [dict(zip(("role", "role_text", "name", "value", "state", "action"), line))
+                for line in self.probe.ask("msaa", about.handle)]
+        print("\n".join("\t".join(e.values()) for e in tree), file=sys.stderr)
+        self.assertEqual([(e["role"], e["name"]) for e in tree],
+                         [(self.ROLE_STATIC_TEXT, "%s, version %s" % (TITLE, ARGS.version)),
+                          (self.ROLE_LINK, "www.nodara.example"),
+                          (self.ROLE_LINK, "www.lumafort.example"),
+                          (self.ROLE_PUSH_BUTTON, "OK")])
+        self.assertEqual([e["action"] for e in tree], ["", "Jump", "Jump", "Press"])
+        self.assertEqual(self.probe.ask("msaa-do", about.handle, "OK", 0)[0], ["did", "0"])
+        wait_until(lambda: not self.probe.top("TAboutForm"), "the about window to close")
+
 
 class PrefixCopy:
     """A copy of the test prefix with some user settings changed, and a session of its own in it:
