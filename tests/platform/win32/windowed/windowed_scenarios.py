@@ -933,11 +933,13 @@ class DarkColours(Scenario):
         session = PrefixCopy("colours-prefix", self.COLOURS)
         probe = session.probe
         try:
-            main = wait_until(lambda: [w for w in probe.top("TMainAppForm") if w.visible]
-                              and not [w for w in probe.top("TAboutForm") if w.visible]
-                              and probe.top("TMainAppForm"), "the main window")[0]
+            main = wait_until(lambda: [w for w in probe.top("TMainAppForm") if w.visible],
+                              "the main window")[0]
+            # The splash shows from a moment after the window until after the first messages.
             wait_until(lambda: any(PROMPT[:20] in c.text or c.text.startswith("DNS msg")
                                    for c in probe.children(main)), "the status messages")
+            wait_until(lambda: not [w for w in probe.top("TAboutForm") if w.visible],
+                       "the splash to close")
             shot = screenshot(main, "main-dark-colours.png")
             for name, rect in (("the host name field", FIELDS["hostname"]),
                                ("the first status line", (46, 73, 250, 13))):
