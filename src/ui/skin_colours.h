@@ -6,10 +6,9 @@
 
 namespace lumafort {
 
-// 0xRRGGBB.
-inline constexpr unsigned kSkinTextRgb = 0x1C2838;
-inline constexpr unsigned kSkinSelectionRgb = 0x1E60AA;
-inline constexpr unsigned kSkinSelectedTextRgb = 0xFFFFFF;
+// 0xRRGGBB. Black, as the texts of the usual light schemes are, so the window looks as it always
+// did there.
+inline constexpr unsigned kSkinTextRgb = 0x000000;
 // The focus mark: the skin's teal, dark where it lies on the light body, light on the navy header.
 inline constexpr unsigned kFocusMarkOnLightRgb = 0x0C8073;
 inline constexpr unsigned kFocusMarkOnDarkRgb = 0x78DECE;

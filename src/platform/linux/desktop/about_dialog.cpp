@@ -45,7 +45,6 @@ void AboutDialog::Build() {
     setFixedSize(form_.ClientWidth(), form_.ClientHeight());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     move(screen.center() - rect().center());
-    background_ = SkinPixmap(kAboutPictureName, {kAboutPictureWidthPx, kAboutPictureHeightPx});
 
     auto* ok = new QPushButton(QString::fromLatin1(kAboutOkCaption), this);
     ok->setGeometry(ToQRect(kAboutOkButtonRect));
@@ -67,18 +66,25 @@ void AboutDialog::Build() {
         area->setObjectName(QString::fromLatin1(link.name));
         area->SetLinkEnabled(form_.LinksEnabled());
     }
-    auto* coverup = new QLabel(this);
-    coverup->setObjectName("Image_Coverup");
-    coverup->setGeometry(ToQRect(kAboutCoverupRect));
-    coverup->setPixmap(SkinPixmap(kCoverupPictureName, coverup->size()));
-    coverup->setVisible(form_.CoverupVisible());
+    // The window draws the cover-up's picture, at the screen's scale, where this stands.
+    coverup_ = new QLabel(this);
+    coverup_->setObjectName("Image_Coverup");
+    coverup_->setGeometry(ToQRect(kAboutCoverupRect));
+    coverup_->setVisible(form_.CoverupVisible());
     ok->setFocus();
 }
 
 void AboutDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.drawPixmap(0, 0, background_);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pictureSize(kAboutPictureWidthPx, kAboutPictureHeightPx);
+    DrawAtElement(painter, SetPixmap(kAboutPictureName, ratio, pictureSize),
+                  {0, 0, kAboutPictureWidthPx, kAboutPictureHeightPx}, ratio);
+    if (!coverup_->isHidden()) {
+        DrawAtElement(painter, SetPixmap(kCoverupPictureName, ratio, coverup_->size()),
+                      kAboutCoverupRect, ratio);
+    }
 }
 
 void AboutDialog::CloseModal(int result) {

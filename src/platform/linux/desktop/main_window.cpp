@@ -37,8 +37,7 @@ namespace {
 // skin, and a high-contrast scheme's white text would vanish there.
 constexpr const char* kEditFieldStyle =
     "QLineEdit { background: white; border: none; padding: 0px; "
-    "lineedit-password-character: 42; color: #%1; selection-background-color: #%2; "
-    "selection-color: #%3; }";
+    "lineedit-password-character: 42; color: #%1; }";
 constexpr const char* kTransparentLabelStyle = "background: transparent; color: #%1;";
 // The focus mark: a ring this many layout units wide, just outside the element.
 constexpr qreal kFocusMarkWidth = 2;
@@ -176,9 +175,7 @@ void MainWindow::BuildFields() {
         edit->setObjectName(QString::fromLatin1(element.name));
         edit->setGeometry(ToQRect(element.rect));
         edit->setFrame(false);
-        edit->setStyleSheet(
-            QString(kEditFieldStyle)
-                .arg(Hex(kSkinTextRgb), Hex(kSkinSelectionRgb), Hex(kSkinSelectedTextRgb)));
+        edit->setStyleSheet(QString(kEditFieldStyle).arg(Hex(kSkinTextRgb)));
         edit->setToolTip(QString::fromLatin1(element.hint));
         const EditField field = element.field;
         const AccessibleElement described = Describe(ElementOf(field));
