@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "desktop_fixture.h"
+#include "ui/window_accessibility.h"
 #include "ui/window_scale.h"
 
 namespace lumafort::test {
@@ -103,6 +104,25 @@ TEST_F(DesktopScaled, TheDisplayShowsThePictureSetOfTheScalePixelForPixel) {
         }
     }
     EXPECT_EQ(differing, 0) << "pixels off the skin's set at " << scale << " %";
+
+    // From the keyboard, the focused element wears the focus mark around it.
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window(), kWaitBoundMs));
+    QWidget* refresh = Window().ElementWidget(ElementOf(ImageButton::Refresh));
+    for (int i = 0; i < 8 && QApplication::focusWidget() != refresh; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), refresh);
+    const QRect around = Device(refresh->geometry().adjusted(-2, -2, 2, 2), scale);
+    QImage focused;
+    ASSERT_TRUE(WaitUntil([&] {
+        focused = Shot();
+        return focused.copy(around) != shot.copy(around);
+    })) << "no focus mark at "
+        << scale << " %";
+    if (const char* folder = std::getenv("LUMAFORT_SCREENSHOT_DIR"); folder != nullptr) {
+        focused.save(QDir(folder).filePath(QString("main_window_focus_%1.png").arg(scale)));
+    }
 
     if (scale == 200) {
         // Not the 100 % window doubled: the texts and curves of the 200 % set are drawn anew.
