@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/win32/field_text.h"
+#include "platform/win32/modal_loop.h"
 #include "platform/win32/window_classes.h"
 #include "ui/window_layout.h"
 
@@ -61,9 +62,11 @@ MainWindow::MainWindow(HINSTANCE instance, HWND owner, HWND ender, const Skin& s
     CreateFields(instance);
     CreateLabels(instance);
     CreateTooltips(instance);
+    NameFields();
 }
 
 MainWindow::~MainWindow() {
+    ForgetAccessibleObjects();
     if (tooltips_ != nullptr) {
         ::DestroyWindow(tooltips_);
     }
@@ -179,10 +182,38 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnTimer(wParam);
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && lastFocusedField_ != nullptr) {
-                ::SetFocus(lastFocusedField_);
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                if (drawnFocus_.has_value()) {
+                    ::SetFocus(Handle());
+                } else if (lastFocusedField_ != nullptr) {
+                    ::SetFocus(lastFocusedField_);
+                }
             }
             return 0;
+        case kWindowKeyMessage:
+            return OnWindowKey(*reinterpret_cast<const MSG*>(lParam)) ? 1 : 0;
+        case WM_GETOBJECT:
+            return OnGetObject(wParam, lParam);
+        case kDefaultActionMessage:
+            RunPostedDefaultAction(wParam, lParam);
+            return 0;
+        case kAnnounceStatusMessage:
+            AnnounceStatus();
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateFocusMark();
+            return 0;
+        case WM_UPDATEUISTATE:
+            InvalidateFocusMark();
+            break;
+        case WM_CONTEXTMENU:
+            // From the keyboard (Shift+F10, the menu key) the message has no pointer position.
+            if (lParam == -1) {
+                OnKeyboardContextMenu();
+                return 0;
+            }
+            break;
         case WM_CLOSE:
             if (form_ != nullptr) {
                 form_->FormCloseQuery();
@@ -194,6 +225,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // However the program ends (the installer closing it, a failed start, an error),
             // an icon left behind would stay until the pointer passes over it.
             DeleteTrayIcon();
+            ForgetAccessibleObjects();
             break;
         case WM_MOUSEMOVE:
             OnPointerMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
@@ -257,6 +289,11 @@ LRESULT MainWindow::OnCommand(WPARAM wParam, LPARAM) {
             break;
         case EN_SETFOCUS:
             lastFocusedField_ = edit;
+            if (drawnFocus_.has_value()) {
+                InvalidateFocusMark();
+                drawnFocus_.reset();
+            }
+            FocusAnnounced();
             break;
         case EN_KILLFOCUS:
             ::PostMessageA(Handle(), kFieldExitMessage, static_cast<WPARAM>(field), 0);
@@ -312,11 +349,19 @@ void MainWindow::OnTimer(WPARAM timerId) {
     if (form_ == nullptr) {
         return;
     }
-    form_->RunTimer(static_cast<WindowTimer>(timerId - kFirstTimerId));
+    const auto timer = static_cast<WindowTimer>(timerId - kFirstTimerId);
+    form_->RunTimer(timer);
+    if (timer == WindowTimer::UpdateTime) {
+        PaceCountdown();
+    }
 }
 
 void MainWindow::SetTimerEnabled(WindowTimer timer, bool enabled) {
     const UINT_PTR id = kFirstTimerId + static_cast<UINT_PTR>(timer);
+    if (timer == WindowTimer::UpdateTime) {
+        countdownOn_ = enabled;
+        countdownTickMs_ = enabled ? TimerPeriodMs(timer) : 0;
+    }
     if (enabled) {
         ::SetTimer(Handle(), id, static_cast<UINT>(TimerPeriodMs(timer)), nullptr);
     } else {

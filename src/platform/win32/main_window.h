@@ -15,9 +15,11 @@
 #include "platform/win32/tray_icon.h"
 #include "platform/win32/tray_status.h"
 #include "platform/win32/win32_window.h"
+#include "platform/win32/window_accessible.h"
 #include "platform/win32/window_font.h"
 #include "ui/main_app_form.h"
 #include "ui/main_window_view.h"
+#include "ui/window_accessibility.h"
 
 namespace lumafort {
 
@@ -31,7 +33,16 @@ inline constexpr UINT_PTR kFirstLabelToolId =
     1 + kImageButtonCount + kMainWebLinkElements.size() + 2;
 UINT_PTR LabelToolId(WindowLabel label);
 
-class MainWindow : public Win32Window, public MainWindowView, public BackdropPainter {
+// Posted by the screen readers' object: run an element's default action (wParam: its kind,
+// lParam: its index) once their call has returned.
+inline constexpr UINT kDefaultActionMessage = WM_APP + 4;
+// Posted when the status lines changed: tell screen readers of a new message.
+inline constexpr UINT kAnnounceStatusMessage = WM_APP + 5;
+
+class MainWindow : public Win32Window,
+                   public MainWindowView,
+                   public BackdropPainter,
+                   public AccessibleHost {
   public:
     static void RegisterClass(HINSTANCE instance, HICON icon);
 
@@ -78,6 +89,18 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void RunCommandLine(const std::string& commandLine) override;
     void EndProgram() override;
 
+    // AccessibleHost
+    HWND AccessibleWindow() override;
+    std::vector<AccessibleElement> CurrentElements() override;
+    std::optional<WindowElementId> CurrentFocus() override;
+    RECT ScreenBounds(const ElementRect& rect) override;
+    std::optional<WindowElementId> ElementAtScreen(POINT point) override;
+    bool PostDefaultAction(WindowElementId element) override;
+    void TakeFocus(WindowElementId element) override;
+
+    // The object a screen reader asks an edit field for (WM_GETOBJECT); 0 for the system's own.
+    LRESULT FieldObject(HWND field, WPARAM wParam);
+
   protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -101,6 +124,9 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void OnTaskbarCreated();
     LRESULT OnQueryEndSession();
     void OnTimer(WPARAM timerId);
+    // Sets the countdown's next tick: every second while the window shows, when the update is due
+    // (at least once a minute) while it is hidden.
+    void PaceCountdown();
     // Network changes, wake-ups and clock changes; empty for any other message.
     std::optional<LRESULT> OnSystemEvent(UINT message, WPARAM wParam);
 
@@ -109,7 +135,32 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     void OnPointerDown(POINT client, MouseButton button, bool doubleClick);
     void OnPointerUp(POINT client, MouseButton button);
     bool OnSetCursor();
-    void OpenStatusMenu();
+    // Opens the status box's menu with its top-left corner at `at`, in screen pixels.
+    void OpenStatusMenu(POINT at);
+
+    // The keyboard (main_window_keyboard.cpp). A key for the window or one of its fields, before
+    // the dialog manager sees it; true when it was handled.
+    bool OnWindowKey(const MSG& key);
+    bool OnArrowKey(const std::optional<WindowElementId>& focused, bool up);
+    // The element with the keyboard focus: a field, or the drawn element the window holds it for.
+    std::optional<WindowElementId> FocusedElement() const;
+    void MoveFocus(WindowElementId from, bool forward);
+    void FocusElement(WindowElementId element);
+    void ShowFocusCues();
+    bool FocusMarkShown() const;
+    ElementRect ElementBounds(WindowElementId element) const;
+    void InvalidateFocusMark();
+    void PaintFocusMark(HDC dc, POINT offset);
+    void OnKeyboardContextMenu();
+    // Screen readers (main_window_accessible.cpp). Tells them where the focus went.
+    void FocusAnnounced();
+    void NameFields();
+    void ForgetAccessibleObjects();
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    LRESULT ObjectAnswer(std::size_t slot, std::optional<WindowElementId> only, WPARAM wParam);
+    void StatusChangedForReaders();
+    void AnnounceStatus();
+    void RunPostedDefaultAction(WPARAM kind, LPARAM index);
     void ReleasePointer();
 
     void PaintBackdrop(HDC dc, POINT origin) override;
@@ -125,6 +176,8 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     std::array<HWND, 3> fields_{};
     bool settingFieldText_ = false;
     HWND lastFocusedField_ = nullptr;
+    // The drawn element that has the focus while the window itself holds it.
+    std::optional<WindowElementId> drawnFocus_;
     std::array<std::unique_ptr<TransparentLabel>, 4> statusLines_;
     std::array<std::unique_ptr<TransparentLabel>, 2> labels_;
     HWND tooltips_ = nullptr;
@@ -137,6 +190,9 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     // The element that holds the pointer from a left press to its release.
     std::optional<Hit> captured_;
 
+    bool countdownOn_ = false;
+    std::int64_t countdownTickMs_ = 0;
+
     TrayIcon trayIcon_;
     TrayStatus* trayStatus_ = nullptr;
     bool trayIconAdded_ = false;
@@ -145,6 +201,13 @@ class MainWindow : public Win32Window, public MainWindowView, public BackdropPai
     bool centred_ = false;
 
     AddressChangeWatch addressWatch_;
+
+    // The window's object, then each field's; each held until the window goes.
+    std::array<WindowAccessible*, 4> accessibleObjects_{};
+    bool comReady_ = false;
+    bool statusAnnouncePending_ = false;
+    std::size_t announcedLineCount_ = 0;
+    std::string announcedMessage_;
 };
 
 }  // namespace lumafort

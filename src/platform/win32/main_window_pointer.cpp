@@ -141,7 +141,9 @@ void MainWindow::OnPointerUp(POINT client, MouseButton button) {
             return;
         case HitKind::StatusArea:
             if (button == MouseButton::Right && HitAt(client).kind == HitKind::StatusArea) {
-                OpenStatusMenu();
+                POINT pointer{};
+                ::GetCursorPos(&pointer);
+                OpenStatusMenu(pointer);
             }
             return;
         case HitKind::Track:
@@ -168,16 +170,14 @@ bool MainWindow::OnSetCursor() {
     return true;
 }
 
-void MainWindow::OpenStatusMenu() {
+void MainWindow::OpenStatusMenu(POINT at) {
     UniqueMenu menu(::CreatePopupMenu());
     ::AppendMenuA(menu.get(), MF_STRING, kClearMessagesId, kClearMessagesCaption);
     ::AppendMenuA(menu.get(), MF_STRING | (followLastEntry_ ? MF_CHECKED : MF_UNCHECKED),
                   kFollowLastEntryId, kFollowLastEntryCaption);
-    POINT pointer{};
-    ::GetCursorPos(&pointer);
     const UINT chosen = static_cast<UINT>(
-        ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, pointer.x,
-                         pointer.y, 0, Handle(), nullptr));
+        ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0,
+                         Handle(), nullptr));
     if (chosen == kClearMessagesId) {
         form_->Log().Action_ClearStatusArea();
     } else if (chosen == kFollowLastEntryId) {

@@ -32,6 +32,7 @@ void MainWindow::RepaintWindow() {
 void MainWindow::StatusLineChanged(int index, const std::string& text) {
     if (index >= 1 && index <= kVisibleStatusLines) {
         statusLines_[index - 1]->SetText(text);
+        StatusChangedForReaders();
     }
 }
 
@@ -103,10 +104,12 @@ void MainWindow::ShowWindow() {
     ::ShowWindow(Handle(), SW_SHOW);
     ::SetForegroundWindow(Handle());
     ::SetFocus(lastFocusedField_);
+    PaceCountdown();
 }
 
 void MainWindow::HideWindow() {
     ::ShowWindow(Handle(), SW_HIDE);
+    PaceCountdown();
 }
 
 void MainWindow::OpenWindow() {
@@ -148,8 +151,19 @@ void MainWindow::DeleteTrayIcon() {
 bool MainWindow::TrackTrayMenu(TrayMenuItem& chosen) {
     ::SetForegroundWindow(Handle());
     DrainMessageQueue();
-    const bool picked = trayMenu_.Track(Handle(), chosen);
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    // The shell reports the menu asked for from the keyboard (Shift+F10, the menu key on the
+    // focused icon) as a right press, like the mouse's: only the pointer lying off the icon tells
+    // them apart. The menu then opens at the icon, and Esc gives the focus back to the shell.
+    RECT icon{};
+    const bool fromKeyboard = trayIcon_.ScreenRect(icon) && ::PtInRect(&icon, pointer) == FALSE;
+    const POINT at = fromKeyboard ? POINT{icon.left, icon.top} : pointer;
+    const bool picked = trayMenu_.Track(Handle(), at, chosen);
     ::PostMessageA(::GetWindow(Handle(), GW_OWNER), WM_USER, 0, 0);
+    if (fromKeyboard && !picked) {
+        trayIcon_.ReturnFocus();
+    }
     return picked;
 }
 
@@ -179,6 +193,7 @@ void MainWindow::PaintBackdrop(HDC dc, POINT origin) {
         }
     }
     DrawPicture(dc, skin_.Slider(), offset.x + kSliderLeftPx, offset.y + sliderTop_);
+    PaintFocusMark(dc, offset);
 }
 
 void MainWindow::Paint() {

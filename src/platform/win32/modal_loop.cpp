@@ -19,8 +19,15 @@ bool TakesDialogKeys(HWND root) {
 
 void DispatchWithDialogKeys(MSG& message) {
     const HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && TakesDialogKeys(root) && ::IsDialogMessageW(root, &message)) {
-        return;
+    if (root != nullptr && TakesDialogKeys(root)) {
+        const bool key = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+        if (key &&
+            ::SendMessageW(root, kWindowKeyMessage, 0, reinterpret_cast<LPARAM>(&message)) != 0) {
+            return;
+        }
+        if (::IsDialogMessageW(root, &message)) {
+            return;
+        }
     }
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);

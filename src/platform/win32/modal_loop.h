@@ -13,6 +13,10 @@ void RunModalLoop(HWND owner, const bool& done);
 // Handles the messages waiting in the queue, then returns.
 void DrainMessageQueue();
 
+// Sent to a window that takes dialog keys with a key message for one of its windows (lParam: the
+// MSG) before the dialog manager sees it; a nonzero answer says the window handled the key.
+inline constexpr UINT kWindowKeyMessage = WM_APP + 3;
+
 // Dispatches one message, giving the window it belongs to its dialog keys first when it has
 // controls to move between.
 void DispatchWithDialogKeys(MSG& message);

@@ -88,6 +88,19 @@ void TrayIcon::Delete() const {
     ::Shell_NotifyIconA(NIM_DELETE, &record);
 }
 
+bool TrayIcon::ScreenRect(RECT& rect) const {
+    NOTIFYICONIDENTIFIER icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window_;
+    icon.uID = 0;
+    return SUCCEEDED(::Shell_NotifyIconGetRect(&icon, &rect)) && rect.right > rect.left;
+}
+
+void TrayIcon::ReturnFocus() const {
+    NOTIFYICONDATAA record = IconRecord(window_, icon_, 0);
+    ::Shell_NotifyIconA(NIM_SETFOCUS, &record);
+}
+
 TrayMenu::TrayMenu() {
     visible_.fill(true);
     SetItemVisible(TrayMenuItem::Hide, false);
@@ -98,7 +111,7 @@ void TrayMenu::SetItemVisible(TrayMenuItem item, bool visible) {
     visible_[static_cast<int>(item)] = visible;
 }
 
-bool TrayMenu::Track(HWND window, TrayMenuItem& chosen) const {
+bool TrayMenu::Track(HWND window, POINT at, TrayMenuItem& chosen) const {
     UniqueMenu menu(::CreatePopupMenu());
     HMENU weblinks = nullptr;
     for (const TrayMenuEntry& entry : kTrayMenuEntries) {
@@ -118,11 +131,9 @@ bool TrayMenu::Track(HWND window, TrayMenuItem& chosen) const {
             ::AppendMenuA(menu.get(), MF_STRING, id, entry.caption);
         }
     }
-    POINT pointer{};
-    ::GetCursorPos(&pointer);
     const UINT id = static_cast<UINT>(
-        ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, pointer.x,
-                         pointer.y, 0, window, nullptr));
+        ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0,
+                         window, nullptr));
     if (id < kFirstMenuId || id >= kFirstMenuId + kTrayMenuEntries.size()) {
         return false;
     }

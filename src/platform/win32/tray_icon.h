@@ -23,6 +23,11 @@ class TrayIcon {
     void Delete() const;
     // Changes the icon and the tip (in UTF-16, cut to the record's 127 units) of the added icon.
     void Modify(HICON icon, const std::string& tip) const;
+    // The icon's place on the screen; false when the shell cannot tell.
+    bool ScreenRect(RECT& rect) const;
+    // Gives the keyboard focus back to the notification area, once a menu opened from it with
+    // the keyboard has closed.
+    void ReturnFocus() const;
     // Shows a balloon from the icon: `warning` picks the warning symbol over the information one.
     void ShowBalloon(const std::string& title, const std::string& text, bool warning) const;
 
@@ -39,9 +44,9 @@ class TrayMenu {
     void SetItemVisible(TrayMenuItem item, bool visible);
     bool ItemVisible(TrayMenuItem item) const { return visible_[static_cast<int>(item)]; }
 
-    // Opens the menu with its top-left corner at the pointer, owned by `window`, and returns
-    // the chosen item, if any.
-    bool Track(HWND window, TrayMenuItem& chosen) const;
+    // Opens the menu with its top-left corner at `at` (screen pixels), owned by `window`, and
+    // returns the chosen item, if any.
+    bool Track(HWND window, POINT at, TrayMenuItem& chosen) const;
 
   private:
     std::array<bool, 11> visible_{};

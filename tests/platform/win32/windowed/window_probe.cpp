@@ -27,6 +27,8 @@
 //   shell-restarted HANDLE    what a restarted shell does to the window: its tray icon (uID 0)
 //                             is gone, and the shell's "TaskbarCreated" message is sent to it
 //   tray HANDLE               1 while the window has a tray icon (uID 0), else 0
+//   tray-rect HWND            where the shell says the window's icon lies: "rect" and its left,
+//                             top, right and bottom, or "error" and the result
 //   tray-tooltips             the tooltips of the shell's tray icons, read from the shell's
 //                             process: "tip" or "balloon", visible, the icon window's left, top,
 //                             right and bottom, and the text (wine gives no balloon title back)
@@ -52,6 +54,7 @@
 //   control-service NAME CODE sends a service a control code: "ok", or "error" and the number
 //   frames-by-wine            wine draws the windows' frames and title bars itself, as Windows
 //                             does, rather than leaving them to an X window manager
+// and the msaa commands of msaa_probe.cpp.
 // Run as "window-probe.exe record-url FILE URL" it is the test prefix's http handler: it appends
 // the address it was asked to open to FILE.
 #include <windows.h>
@@ -70,6 +73,7 @@
 #include <string>
 #include <vector>
 
+#include "msaa_probe.h"
 #include "ui/window_layout.h"
 
 namespace {
@@ -386,6 +390,21 @@ void PrintTray(HWND window) {
     std::printf("%d\n", ::Shell_NotifyIconA(NIM_MODIFY, &record) ? 1 : 0);
 }
 
+// Where the shell says a window's icon lies: "rect" and its left, top, right and bottom, or
+// "error" and the result.
+void PrintTrayRect(HWND window) {
+    NOTIFYICONIDENTIFIER icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    RECT rect{};
+    const HRESULT result = ::Shell_NotifyIconGetRect(&icon, &rect);
+    if (FAILED(result)) {
+        std::printf("error\t%#lx\n", static_cast<unsigned long>(result));
+        return;
+    }
+    std::printf("rect\t%ld\t%ld\t%ld\t%ld\n", rect.left, rect.top, rect.right, rect.bottom);
+}
+
 // Memory in another process, for the messages whose arguments point at a structure: the
 // tooltips of the shell's tray icons live in the shell's process.
 class RemoteBuffer {
@@ -687,6 +706,9 @@ void PrintElement(const std::string& name) {
             return PrintRect(element.rect);
         }
     }
+    if (name == "Image_StatusArea") {
+        return PrintRect(lumafort::kStatusAreaRect);
+    }
     for (const auto& entry : lumafort::kTrayMenuEntries) {
         const char* key = entry.caption != nullptr ? std::strchr(entry.caption, '&') : nullptr;
         if (name == entry.name && key != nullptr) {
@@ -784,6 +806,9 @@ std::vector<std::string> Split(const std::string& line) {
 
 void Run(const std::vector<std::string>& words) {
     const std::string& command = words[0];
+    if (AnswerAccessibility(words)) {
+        return;
+    }
     if (command == "top" && words.size() == 2) {
         ListTop(words[1].c_str());
     } else if (command == "children" && words.size() == 2) {
@@ -816,6 +841,8 @@ void Run(const std::vector<std::string>& words) {
         ShellRestarted(ToHandle(words[1].c_str()));
     } else if (command == "tray" && words.size() == 2) {
         PrintTray(ToHandle(words[1].c_str()));
+    } else if (command == "tray-rect" && words.size() == 2) {
+        PrintTrayRect(ToHandle(words[1].c_str()));
     } else if (command == "tray-tooltips") {
         PrintTrayTooltips();
     } else if (command == "registry") {

@@ -156,13 +156,18 @@ class Probe(ProbeProcess):
 class Program:
     """One started lumafort-dns-test.exe."""
 
-    def __init__(self, *parameters, ports=None, environment=None):
+    def __init__(self, *parameters, ports=None, environment=None, wine_debug=None):
         ports = ports or read_server_ports()
         env = dict(os.environ, LUMAFORT_TEST_UPDATE_PORT=str(ports[0]),
                    LUMAFORT_TEST_ALT_PORT=str(ports[1]), **(environment or {}))
+        command = [ARGS.wine_run, ARGS.program, *parameters]
+        if wine_debug is not None:
+            # wine-run silences wine's own traces; this run reads some of them.
+            env.update(WINEDEBUG=wine_debug, WINEDLLOVERRIDES="mscoree,mshtml=")
+            command = ["wine", ARGS.program, *parameters]
         self.output = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([ARGS.wine_run, ARGS.program, *parameters], env=env,
-                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen(command, env=env, stdout=self.output,
+                                        stderr=subprocess.STDOUT)
 
     def output_text(self):
         self.output.seek(0)
@@ -393,8 +398,8 @@ class ProgramFile(Scenario):
     """lumafort-dns.exe as it ships: one file, at most 1 MB, needing only the system's DLLs."""
 
     SYSTEM_DLLS = {"advapi32.dll", "bcrypt.dll", "comctl32.dll", "gdi32.dll", "iphlpapi.dll",
-                   "kernel32.dll", "msvcrt.dll", "shell32.dll", "snmpapi.dll", "user32.dll",
-                   "wininet.dll", "ws2_32.dll"}
+                   "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleacc.dll", "oleaut32.dll",
+                   "shell32.dll", "snmpapi.dll", "user32.dll", "wininet.dll", "ws2_32.dll"}
 
     def headers(self):
         return subprocess.run([ARGS.objdump, "-x", ARGS.release_program], check=True,
@@ -602,6 +607,208 @@ class NormalStart(Scenario):
         wait_until(lambda: not x_window_mapped("Wine System Tray"), "the icon to go")
 
 
+class KeyboardOnly(Scenario):
+    """A first start used with the keyboard alone: the settings typed and stored, the interval
+    changed, an update asked for, the status box's menu, the tray menu from the keyboard, and
+    Exit. The X input focus is given to the window once, as a window manager gives it to a
+    window that comes up; after that only keys are pressed."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.probe.ask("clear-registry")
+        cls.program = Program()
+
+    def keys(self, *names):
+        xdotool("key", "--delay", 80, *names)
+
+    def give_x_focus(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
+                               check=True, stdout=subprocess.PIPE, encoding="ascii").stdout
+        xdotool("windowfocus", "--sync", found.split()[0])
+
+    def focus_mark_on(self, name):
+        """A screenshot once the drawn focus mark runs along the top edge of element `name`."""
+        left, top, width, _ = self.element_rect(name)
+        main = self.main_window()
+        marks = {(12, 29, 52), (255, 255, 255)}
+
+        def marked():
+            shot = screenshot(main, "keyboard-focus.png")
+            return shot if all(shot.getpixel((x, top)) in marks
+                               for x in range(left + 1, left + width - 1)) else None
+
+        return wait_until(marked, "the focus mark on " + name)
+
+    def test_1_settings_stored_with_keys(self):
+        wait_until(lambda: self.probe.top("TMainAppForm") and PROMPT in self.status_text(),
+                   "the prompt", self.describe)
+        wait_until(lambda: not self.probe.visible("TAboutForm"), "the splash to close")
+        self.give_x_focus()
+        wait_until(lambda: self.focused_text() == "yourname.nodara.example", "the host name field")
+        self.keys("End", "shift+Home", "BackSpace")
+        xdotool("type", "--delay", 30, HOST)
+        self.keys("Tab")
+        wait_until(lambda: self.focused_text() == "password", "the password field")
+        xdotool("type", "--delay", 30, PASSWORD)
+        self.keys("Tab", "Up")
+        wait_until(lambda: self.field_texts()[2] == "every 30 minutes", "the longer interval",
+                   lambda: "the fields hold %r" % self.field_texts())
+        # The interval's arrows, the alternative-port box and Refresh come before Accept.
+        self.keys("Tab", "Tab", "Tab", "Tab", "Tab")
+        self.focus_mark_on("Image_AcceptButton")
+        self.keys("space")
+        stored = wait_until(lambda: self.probe.registry(), "the stored settings")
+        self.assertEqual(stored["Hostname"], (1, HOST.encode() + b"\0"))
+        self.assertEqual(stored["UpdateInterval"][0], 3)
+
+    def test_2_refresh_with_space(self):
+        before = server_log().count("GET /auth.php?u=%s&" % HOST)
+        self.keys("shift+Tab")
+        self.focus_mark_on("Image_RefreshButton")
+        self.keys("space")
+        wait_until(lambda: server_log().count("GET /auth.php?u=%s&" % HOST) == before + 1,
+                   "the update")
+        registered = "Hostname %s has been registered with IP address 127.0.0.1" % HOST
+        wait_until(lambda: registered in self.status_text(), "the registration line")
+
+        # The stored interval is in force: the countdown starts from 30 minutes.
+        def countdown():
+            return [c.text for c in self.probe.children(self.main_window())
+                    if c.class_name == "TLabel" and c.rect[0] == 204][0]
+
+        wait_until(lambda: countdown().startswith("0:29:"), "the countdown from 30 minutes",
+                   lambda: "it shows %r" % countdown())
+
+    def test_3_status_menu_from_the_menu_key(self):
+        # Accept (unavailable now), About and Exit lie between Refresh and the status box.
+        self.keys("Tab", "Tab", "Tab")
+        self.focus_mark_on("Image_StatusArea")
+        self.keys("shift+F10")
+        menu = wait_until(lambda: [m for m in self.probe.visible("#32768") if m.height > 0],
+                          "the status box's menu")[0]
+        status = self.element_rect("Image_StatusArea")
+        main = self.main_window()
+        self.assertEqual((menu.left, menu.top),
+                         (main.left + status[0], main.top + status[1] + status[3]))
+        self.keys("Escape")
+        wait_until(lambda: not [m for m in self.probe.visible("#32768") if m.height > 0],
+                   "the menu to close")
+
+    def test_4_tray_menu_from_the_keyboard_opens_at_the_icon(self):
+        """The shell reports the keyboard's menu request as a right press, with the pointer
+        elsewhere: the menu opens at the icon, not at the pointer."""
+        place = self.probe.ask("tray-rect", self.main_window().handle)[0]
+        if place[0] != "rect":
+            self.skipTest("the shell does not tell where the icon lies (Shell_NotifyIconGetRect "
+                          "gives %s, as wine's does): the menu opens at the pointer" % place[1])
+        icon = tuple(int(v) for v in place[1:5])
+        xdotool("mousemove", icon[2] + 200, icon[3] + 100)
+        menu = self.open_tray_menu()
+        self.assertLessEqual(abs(menu.left - icon[0]), 40, (menu.left, icon))
+        self.press_in_menu(menu, "Escape")
+
+    def test_5_exit_with_space(self):
+        # The window keeps its focused element while the tray menu has the keyboard.
+        self.give_x_focus()
+        self.keys("shift+Tab")  # back to Exit from the status box
+        self.focus_mark_on("Image_ExitButton")
+        self.keys("space")
+        self.assertEqual(self.program.exit_code(), 0)
+
+
+class ScreenReader(Scenario):
+    """The window as an MSAA client (a screen reader) walks it: every element with its role, name,
+    state and default action; a hit test; the default action of Refresh; the new status message
+    announced. Settings are stored above."""
+
+    BUTTONS = ["Send a DNS ping update now", "Accept changes", "About Lumafort", "Exit application",
+               "Hide window", "Scroll the status messages up", "Scroll the status messages down",
+               "Increase interval by 15 minutes", "Decrease interval by 15 minutes"]
+    ROLE_LINK, ROLE_STATIC_TEXT, ROLE_TEXT, ROLE_PUSH_BUTTON, ROLE_CHECK_BOX = (
+        "30", "41", "42", "43", "44")
+    UNAVAILABLE = 0x1
+    CHECKED = 0x10
+    READONLY = 0x40
+    PROTECTED = 0x20000000
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.program.running():
+            cls.probe.post(cls.probe.top("TMainAppForm")[0], WM_ENDSESSION, 1, 0)
+            cls.program.exit_code()
+        super().tearDownClass()
+
+    def tree(self):
+        return [dict(zip(("role", "role_text", "name", "value", "state", "action", "left", "top", "width",
+                          "height"), line)) for line in self.probe.ask("msaa", self.main_window().handle)]
+
+    def test_1_every_element(self):
+        wait_until(lambda: self.probe.top("TMainAppForm") and
+                   "DNS msg ack received at: " in self.status_text(), "the start-up update",
+                   self.describe)
+        wait_until(lambda: not self.probe.visible("TAboutForm"), "the splash to close")
+        tree = self.tree()
+        print("\n".join("\t".join(e.values()) for e in tree), file=sys.stderr)
+        by_name = {e["name"]: e for e in tree}
+        for name in self.BUTTONS:
+            self.assertEqual((by_name[name]["role"], by_name[name]["action"]),
+                             (self.ROLE_PUSH_BUTTON, "Press"), name)
+        self.assertTrue(int(by_name["Accept changes"]["state"], 16) & self.UNAVAILABLE,
+                        "nothing to accept: unavailable")
+        self.assertFalse(int(by_name["Send a DNS ping update now"]["state"], 16) & self.UNAVAILABLE)
+        port = by_name["Alternate port"]
+        self.assertEqual((port["role"], port["action"]), (self.ROLE_CHECK_BOX, "Check"))
+        self.assertFalse(int(port["state"], 16) & self.CHECKED)
+        self.assertEqual(by_name["Hostname"]["role"], self.ROLE_TEXT)
+        self.assertEqual(by_name["Hostname"]["value"], HOST)
+        self.assertTrue(int(by_name["Password"]["state"], 16) & self.PROTECTED)
+        self.assertNotIn(PASSWORD, by_name["Password"]["value"])
+        self.assertEqual(by_name["Update"]["value"], "every 15 minutes")
+        links = [e for e in tree if e["role"] == self.ROLE_LINK]
+        self.assertEqual(len(links), 2)
+        self.assertTrue(all(e["action"] == "Jump" and "." in e["name"] for e in links), links)
+        status = by_name["Status messages"]
+        self.assertIn("Hostname %s has been" % HOST, status["value"].replace("\\n", ""))
+        labels = [e for e in tree if e["role"] == self.ROLE_STATIC_TEXT and
+                  e["name"].endswith("to go")]
+        self.assertEqual(len(labels), 1, tree)
+        # Each element where the window shows it.
+        main = self.main_window()
+        refresh = by_name["Send a DNS ping update now"]
+        self.assertEqual((int(refresh["left"]) - main.left, int(refresh["top"]) - main.top,
+                          int(refresh["width"]), int(refresh["height"])), BUTTONS["refresh"])
+
+    def test_2_fields_named_by_their_words(self):
+        fields = self.probe.ask("msaa-fields", self.main_window().handle)
+        self.assertEqual([(f[0], f[2]) for f in fields], [(self.ROLE_TEXT, "Hostname"),
+                                                          (self.ROLE_TEXT, "Password"),
+                                                          (self.ROLE_TEXT, "Update")])
+
+    def test_3_hit_test(self):
+        main = self.main_window()
+        for button, name in (("accept", "Accept changes"), ("hide", "Hide window")):
+            x, y = centre(BUTTONS[button])
+            hit = self.probe.ask("msaa-hit", main.left + x, main.top + y)
+            self.assertEqual((hit[0][0], hit[0][2]), (self.ROLE_PUSH_BUTTON, name))
+
+    def test_4_refresh_by_its_default_action_is_announced(self):
+        before = server_log().count("GET /auth.php?u=%s&" % HOST)
+        answer = self.probe.ask("msaa-do", self.main_window().handle,
+                                "Send a DNS ping update now", int(WAIT_S))
+        self.assertEqual(answer[0], ["did", "0"])
+        wait_until(lambda: server_log().count("GET /auth.php?u=%s&" % HOST) == before + 1,
+                   "the update")
+        registered = "Hostname %s has been registered with IP address 127.0.0.1" % HOST
+        wait_until(lambda: registered in self.status_text(), "the registration line")
+        events = [e[0] for e in answer[1:]]
+        self.assertIn("live-region-changed", events, answer)
+        self.assertIn("value-change", events, answer)
+
+
 class StartHidden(Scenario):
     """A start with /h and stored settings: only the icon, the update, then the session ends."""
 
@@ -722,6 +929,52 @@ class NetworkEvents(Scenario):
         self.assertEqual(self.updates(), before + 1, "the update ran inside the message")
         wait_until(lambda: self.logged_messages()[-1].startswith("Hostname %s has been " % HOST),
                    "the registration line", lambda: "logged %r" % self.logged_messages())
+
+
+class HiddenSleeps(Scenario):
+    """Started hidden with stored settings, the program wakes for its countdown when the update is
+    due, at most once a minute, not every second; opened, it ticks every second again. wine's
+    message trace counts the countdown timer's deliveries, as the program's thread takes them."""
+
+    # The countdown's timer: the third of the window's timers, numbered from 1.
+    COUNTDOWN_DELIVERY = re.compile(r"peek_message got type \d+ msg 113 \(WM_TIMER\) "
+                                    r"hwnd \w+ wp 3 ")
+    MEASURED_S = 60.0
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program("/h", wine_debug="+msg")
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.program.running():
+            cls.probe.post(cls.probe.top("TMainAppForm")[0], WM_ENDSESSION, 1, 0)
+            cls.program.exit_code()
+        super().tearDownClass()
+
+    def deliveries(self):
+        return len(self.COUNTDOWN_DELIVERY.findall(self.program.output_text()))
+
+    def test_1_hidden_wakes_at_most_once_a_minute(self):
+        wait_until(lambda: self.probe.top("TMainAppForm")
+                   and "DNS msg ack received at: " in self.status_text(),
+                   "the start-up update", self.describe)
+        before = self.deliveries()
+        # A measurement over a fixed span, not a wait for a state.
+        time.sleep(self.MEASURED_S)
+        woken = self.deliveries() - before
+        print("countdown deliveries over %d s hidden: %d" % (self.MEASURED_S, woken),
+              file=sys.stderr)
+        self.assertLessEqual(woken, 2)
+        self.assertFalse(self.main_window().visible)
+
+    def test_2_shown_ticks_every_second(self):
+        main = self.main_window()
+        self.probe.post(main, TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK)
+        wait_until(lambda: self.main_window().visible, "the window to open")
+        before = self.deliveries()
+        wait_until(lambda: self.deliveries() >= before + 3, "three ticks of the shown countdown",
+                   lambda: "%d ticks" % (self.deliveries() - before), timeout=20)
 
 
 class NestedCycles(Scenario):
@@ -1219,8 +1472,12 @@ def main():
         suite = unittest.TestSuite()
         loader = unittest.TestLoader()
         loader.sortTestMethodsUsing = lambda a, b: (a > b) - (a < b)
-        cases = [ProgramFile, NormalStart, StartHidden, NetworkEvents, NestedCycles, RealDesktop,
-                 TrayState, BrokenSettings]
+        cases = [ProgramFile, NormalStart, KeyboardOnly, ScreenReader, StartHidden, NetworkEvents, HiddenSleeps, NestedCycles,
+                 RealDesktop, TrayState, BrokenSettings]
+        # While working on a few of them: LUMAFORT_WINDOWED_CASES="NormalStart HiddenSleeps".
+        chosen = os.environ.get("LUMAFORT_WINDOWED_CASES", "").split()
+        if chosen:
+            cases = [case for case in cases if case.__name__ in chosen]
         if add_shared_scenarios():
             cases.append(SharedScenarios)
         for case in cases:
