@@ -25,6 +25,7 @@
 #include "platform/linux/desktop/message_box.h"
 #include "platform/linux/desktop/skin.h"
 #include "platform/linux/desktop/tray_kind.h"
+#include "ui/countdown_pace.h"
 #include "ui/notification_area.h"
 #include "ui/skin_colours.h"
 #include "ui/web_links.h"
@@ -42,10 +43,6 @@ constexpr const char* kTransparentLabelStyle = "background: transparent; color: 
 // The focus mark: a ring this many layout units wide, just outside the element.
 constexpr qreal kFocusMarkWidth = 2;
 constexpr qreal kFocusMarkRadius = 3;
-// While the window is hidden nobody sees the countdown: it ticks when the update is due, and at
-// least this often, so that time the machine spent asleep (which Qt's timers do not count) delays
-// an overdue update by no more than this.
-constexpr std::int64_t kHiddenTickMaxMs = 60'000;
 
 QRect ToQRect(const ElementRect& rect) {
     return {rect.left, rect.top, rect.width, rect.height};
@@ -385,17 +382,16 @@ void MainWindow::PaceCountdown() {
     if (!tick.isActive()) {
         return;
     }
-    const int shownPeriodMs = TimerPeriodMs(WindowTimer::UpdateTime);
-    if (isVisible()) {
-        if (tick.timerType() != Qt::CoarseTimer || tick.interval() != shownPeriodMs) {
-            tick.setTimerType(Qt::CoarseTimer);
-            tick.start(shownPeriodMs);
-        }
+    const bool shown = isVisible();
+    const std::int64_t nextMs =
+        NextCountdownTickMs(shown, shown ? std::nullopt : form_.MillisecondsToNextUpdate());
+    const Qt::TimerType type = shown ? Qt::CoarseTimer : Qt::VeryCoarseTimer;
+    // Restarting a shown tick at every tick would put it off by the time the tick took.
+    if (shown && tick.timerType() == type && tick.interval() == nextMs) {
         return;
     }
-    const std::int64_t toGoMs = form_.MillisecondsToNextUpdate().value_or(shownPeriodMs);
-    tick.setTimerType(Qt::VeryCoarseTimer);
-    tick.start(static_cast<int>(std::clamp<std::int64_t>(toGoMs, shownPeriodMs, kHiddenTickMaxMs)));
+    tick.setTimerType(type);
+    tick.start(static_cast<int>(nextMs));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
