@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "build_config.h"
 #include "platform/linux/desktop/hot_area.h"
 #include "platform/linux/desktop/skin.h"
 #include "ui/web_links.h"
@@ -36,6 +37,8 @@ AboutDialog::AboutDialog(QWidget* owner, AboutMode mode,
 
 void AboutDialog::Build() {
     setWindowTitle(QString::fromLatin1(kAboutTitle));
+    // The version the picture shows, for screen readers.
+    setAccessibleDescription(QString("Version ") + kProgramVersion);
     setFont(WindowFont());
     setModal(true);
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowStaysOnTopHint;
@@ -64,6 +67,8 @@ void AboutDialog::Build() {
             });
         });
         area->setObjectName(QString::fromLatin1(link.name));
+        // Screen readers read the address the picture shows.
+        area->setAccessibleName(QString::fromLatin1(link.address));
         area->SetLinkEnabled(form_.LinksEnabled());
     }
     // The window draws the cover-up's picture, at the screen's scale, where this stands.

@@ -408,6 +408,10 @@ void MainWindow::WatchFocus() {
     // Leaving a field for another part of this window validates it; the focus going to a message
     // box or another program does not. The check runs once the focus change is complete.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // The focus mark follows the focus.
+        if (keyboardCues_) {
+            update();
+        }
         if (now == nullptr || now->window() != this) {
             return;
         }

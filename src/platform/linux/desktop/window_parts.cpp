@@ -95,15 +95,6 @@ void PicturePart::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-// The focus mark lies around the part, where the window draws it.
-void PicturePart::focusInEvent(QFocusEvent*) {
-    parentWidget()->update(geometry().adjusted(-3, -3, 3, 3));
-}
-
-void PicturePart::focusOutEvent(QFocusEvent*) {
-    parentWidget()->update(geometry().adjusted(-3, -3, 3, 3));
-}
-
 StatusLinePart::StatusLinePart(QWidget* parent, QRect place, const char* hint,
                                PartHandlers handlers, QMenu* menu)
     : PicturePart(parent, place, hint, std::move(handlers)), menu_(menu) {}

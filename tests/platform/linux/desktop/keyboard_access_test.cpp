@@ -6,13 +6,19 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 
+#include "build_config.h"
 #include "desktop_fixture.h"
 #include "platform/linux/core_text.h"
+#include "platform/linux/desktop/about_dialog.h"
+#include "platform/linux/desktop/skin.h"
 #include "settings/client_settings.h"
 #include "settings/fixed_values.h"
+#include "ui/skin_colours.h"
 #include "ui/window_accessibility.h"
 
 namespace lumafort::test {
@@ -177,6 +183,26 @@ TEST_F(WindowForEveryUser, TabVisitsEveryElementInTheTablesOrder) {
     EXPECT_EQ(visited, expected);
     EXPECT_TRUE(Window().KeyboardCues());
 
+    // The focus mark goes with the focus, on the display: around the password field, and no
+    // longer around the host name's.
+    ASSERT_TRUE(TabTo(ElementOf(EditField::Password)));
+    auto markPixels = [&](const QImage& shot, WindowElementId id) {
+        const QRect around = Widget(id)->geometry().adjusted(-2, -2, 2, 2);
+        int count = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                count += QColor(shot.pixel(x, y)) == SkinColour(kFocusMarkOnLightRgb) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(Window().winId()).toImage();
+        return markPixels(shot, ElementOf(EditField::Password)) > 100 &&
+               markPixels(shot, ElementOf(EditField::Username)) == 0;
+    })) << "the focus mark did not follow the focus";
+
     // Backwards from the first field to the last link, and Accept joins the order once there is
     // something to accept.
     ASSERT_TRUE(TabTo(ElementOf(EditField::Username)));
@@ -187,6 +213,35 @@ TEST_F(WindowForEveryUser, TabVisitsEveryElementInTheTablesOrder) {
     ASSERT_TRUE(TabTo(ElementOf(ImageButton::Refresh)));
     Key(Qt::Key_Tab);
     EXPECT_EQ(Focused(), Widget(ElementOf(ImageButton::Accept)));
+}
+
+TEST_F(WindowForEveryUser, TheAboutWindowTellsItsVersionAndLinks) {
+    StartShown();
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* about = dynamic_cast<AboutDialog*>(widget);
+            if (seen || about == nullptr || !about->isVisible() || SplashOpen() != nullptr) {
+                continue;
+            }
+            seen = true;
+            poll.stop();
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(about)->text(QAccessible::Description),
+                      QString("Version ") + kProgramVersion);
+            for (const WebLinkElement& link : kAboutWebLinkElements) {
+                QWidget* area = about->findChild<QWidget*>(link.name);
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(area)->text(QAccessible::Name),
+                          link.address);
+            }
+            about->findChild<QPushButton*>()->click();
+        }
+    });
+    poll.start();
+    ASSERT_TRUE(TabTo(ElementOf(ImageButton::About)));
+    Key(Qt::Key_Space);  // returns once the about window has closed
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(WindowForEveryUser, KeysAloneStoreTheSettingsAndSendAnUpdate) {
