@@ -674,13 +674,7 @@ void MainWindow::DeleteTrayIcon() {
 bool MainWindow::TrackTrayMenu(TrayMenuItem& chosen) {
     activateWindow();
     QCoreApplication::processEvents();
-    // Opened from the keyboard, away from the pointer, the menu appears at the icon.
-    const QRect icon = tray_.geometry();
-    QPoint place = QCursor::pos();
-    if (icon.isValid() && !icon.contains(place)) {
-        place = icon.bottomLeft();
-    }
-    const QAction* action = trayMenu_.exec(place);
+    const QAction* action = trayMenu_.exec(QCursor::pos());
     for (const TrayMenuEntry& entry : kTrayMenuEntries) {
         if (action != nullptr && TrayAction(entry.item) == action) {
             chosen = entry.item;
