@@ -161,6 +161,7 @@ TEST_F(WindowForEveryUser, PressActionsRunAndNewStatusLinesAreAnnounced) {
     EXPECT_EQ(changes.back().first, Widget(kStatusBoxElement));
     EXPECT_EQ(changes.back().second, shown);
     EXPECT_TRUE(shown.contains(QString::fromStdString(Messages().back())));
+    Window().SetAccessibilityEventSink([](QAccessibleEvent*) {});
 }
 
 TEST_F(WindowForEveryUser, TabVisitsEveryElementInTheTablesOrder) {
