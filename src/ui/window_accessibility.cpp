@@ -16,20 +16,23 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The visible lines of the status box, one per line, without the empty ones below the last.
+// The visible lines of the status box, without the empty ones below the last. A line that
+// continues a wrapped message (it starts with the blank the wrap broke at) joins the line before,
+// so a screen reader reads each message whole, one per line.
 std::string StatusBoxText(const StatusLog& log) {
-    std::string text;
     int shown = 0;
     for (int index = 1; index <= kVisibleStatusLines; ++index) {
         if (!log.StatusLine(index).empty()) {
             shown = index;
         }
     }
+    std::string text;
     for (int index = 1; index <= shown; ++index) {
-        text += log.StatusLine(index);
-        if (index < shown) {
+        const std::string& line = log.StatusLine(index);
+        if (index > 1 && (line.empty() || line.front() != ' ')) {
             text += '\n';
         }
+        text += line;
     }
     return text;
 }

@@ -121,6 +121,18 @@ class Bitmap:
         return [row[left:left + width] for row in self.rows[top:top + height]]
 
 
+def contrast(first, second):
+    """The contrast ratio of two colours, from their relative luminance (WCAG 2)."""
+    def luminance(colour):
+        def channel(value):
+            value /= 255
+            return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+        r, g, b = (channel(v) for v in colour)
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    lighter, darker = sorted((luminance(first), luminance(second)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
 def rects(source, pattern):
     return [tuple(int(v) for v in m) for m in re.findall(
         pattern + r",\s*\{\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\s*\}", source)]
@@ -226,6 +238,20 @@ class LookTest(unittest.TestCase):
                 with self.subTest(folder=folder, place=rect):
                     self.assertEqual(len(self.colours_in(folder, rect)), 1,
                                      "decoration under the text")
+
+    def test_program_texts_contrast_with_their_places(self):
+        # The program writes its texts in one colour whatever the user's scheme; each place it
+        # writes to keeps a contrast of at least 4.5 to 1 with it.
+        with open(os.path.join(REPO, "src", "ui", "skin_colours.h"), encoding="utf-8") as f:
+            rgb = int(re.search(r"kSkinTextRgb = 0x([0-9A-Fa-f]{6});", f.read()).group(1), 16)
+        text = (rgb >> 16, (rgb >> 8) & 255, rgb & 255)
+        line_left = int(re.search(r"kStatusLineLeftPx = (\d+);", self.source).group(1))
+        places = rects(self.source, r'"Edit_\w+"') + [(line_left, 73, 250, 13)]
+        for folder in SCALES:
+            for rect in places:
+                with self.subTest(folder=folder, place=rect):
+                    for colour in self.colours_in(folder, rect):
+                        self.assertGreaterEqual(contrast(colour, text), 4.5)
 
     def test_every_look_changes_its_button(self):
         buttons = button_rects(self.source)

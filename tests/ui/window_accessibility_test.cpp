@@ -259,6 +259,13 @@ TEST_F(WindowAccessibility, StatusBoxHoldsItsVisibleLines) {
     EXPECT_EQ(Element(kStatusBoxElement).description, "Right click for status box options");
     form.Log().Action_ClearStatusArea();
     EXPECT_EQ(Element(kStatusBoxElement).value, "");
+    // A wrapped message reads whole: its continuation starts with the blank it broke at.
+    form.Log().Action_ClearStatusArea();
+    view.pixelsPerCharacter = 10;  // 25 characters to a line
+    form.Log().AddStatusMessage("Settings successfully saved to registry.");
+    form.Log().AddStatusMessage("Done.");
+    EXPECT_EQ(form.Log().StatusLine(2), " saved to registry.");
+    EXPECT_EQ(Element(kStatusBoxElement).value, "Settings successfully saved to registry.\nDone.");
 }
 
 TEST_F(WindowAccessibility, LabelsAreNamedByTheirTextsAndSizedToThem) {

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "build_config.h"
 #include "platform/linux/desktop/hot_area.h"
 #include "platform/linux/desktop/skin.h"
 #include "ui/web_links.h"
@@ -36,6 +37,8 @@ AboutDialog::AboutDialog(QWidget* owner, AboutMode mode,
 
 void AboutDialog::Build() {
     setWindowTitle(QString::fromLatin1(kAboutTitle));
+    // The version the picture shows, for screen readers.
+    setAccessibleDescription(QString("Version ") + kProgramVersion);
     setFont(WindowFont());
     setModal(true);
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowStaysOnTopHint;
@@ -45,7 +48,6 @@ void AboutDialog::Build() {
     setFixedSize(form_.ClientWidth(), form_.ClientHeight());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     move(screen.center() - rect().center());
-    background_ = SkinPixmap(kAboutPictureName, {kAboutPictureWidthPx, kAboutPictureHeightPx});
 
     auto* ok = new QPushButton(QString::fromLatin1(kAboutOkCaption), this);
     ok->setGeometry(ToQRect(kAboutOkButtonRect));
@@ -65,20 +67,29 @@ void AboutDialog::Build() {
             });
         });
         area->setObjectName(QString::fromLatin1(link.name));
+        // Screen readers read the address the picture shows.
+        area->setAccessibleName(QString::fromLatin1(link.address));
         area->SetLinkEnabled(form_.LinksEnabled());
     }
-    auto* coverup = new QLabel(this);
-    coverup->setObjectName("Image_Coverup");
-    coverup->setGeometry(ToQRect(kAboutCoverupRect));
-    coverup->setPixmap(SkinPixmap(kCoverupPictureName, coverup->size()));
-    coverup->setVisible(form_.CoverupVisible());
+    // The window draws the cover-up's picture, at the screen's scale, where this stands.
+    coverup_ = new QLabel(this);
+    coverup_->setObjectName("Image_Coverup");
+    coverup_->setGeometry(ToQRect(kAboutCoverupRect));
+    coverup_->setVisible(form_.CoverupVisible());
     ok->setFocus();
 }
 
 void AboutDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.drawPixmap(0, 0, background_);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pictureSize(kAboutPictureWidthPx, kAboutPictureHeightPx);
+    DrawAtElement(painter, SetPixmap(kAboutPictureName, ratio, pictureSize),
+                  {0, 0, kAboutPictureWidthPx, kAboutPictureHeightPx}, ratio);
+    if (!coverup_->isHidden()) {
+        DrawAtElement(painter, SetPixmap(kCoverupPictureName, ratio, coverup_->size()),
+                      kAboutCoverupRect, ratio);
+    }
 }
 
 void AboutDialog::CloseModal(int result) {

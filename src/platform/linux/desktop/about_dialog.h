@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -33,7 +34,7 @@ class AboutDialog : public QDialog, private AboutFormView {
     TAboutForm form_;
     std::function<void(const std::function<void()>&)> runEvent_;
     QTimer splashTimer_;
-    QPixmap background_;
+    QLabel* coverup_ = nullptr;
 };
 
 }  // namespace lumafort

@@ -1,11 +1,13 @@
 // The main window of lumafort-dns: building it from the element tables and drawing the model.
 #include "platform/linux/desktop/main_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,27 +19,37 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/linux/core_text.h"
 #include "platform/linux/desktop/about_dialog.h"
+#include "platform/linux/desktop/element_accessible.h"
 #include "platform/linux/desktop/message_box.h"
 #include "platform/linux/desktop/skin.h"
+#include "platform/linux/desktop/tray_kind.h"
+#include "ui/countdown_pace.h"
 #include "ui/notification_area.h"
+#include "ui/skin_colours.h"
 #include "ui/web_links.h"
 
 namespace lumafort {
 
 namespace {
 
+// Texts over the skin take the skin's colours, whatever the user's scheme: the fields are white
+// skin, and a high-contrast scheme's white text would vanish there.
 constexpr const char* kEditFieldStyle =
     "QLineEdit { background: white; border: none; padding: 0px; "
-    "lineedit-password-character: 42; }";
-constexpr const char* kTransparentLabelStyle = "background: transparent;";
-// While the window is hidden nobody sees the countdown: it ticks when the update is due, and at
-// least this often, so that time the machine spent asleep (which Qt's timers do not count) delays
-// an overdue update by no more than this.
-constexpr std::int64_t kHiddenTickMaxMs = 60'000;
+    "lineedit-password-character: 42; color: #%1; }";
+constexpr const char* kTransparentLabelStyle = "background: transparent; color: #%1;";
+// The focus mark: a ring this many layout units wide, just outside the element.
+constexpr qreal kFocusMarkWidth = 2;
+constexpr qreal kFocusMarkRadius = 3;
 
 QRect ToQRect(const ElementRect& rect) {
     return {rect.left, rect.top, rect.width, rect.height};
+}
+
+QString Hex(unsigned rgb) {
+    return QString("%1").arg(rgb, 6, 16, QChar('0'));
 }
 
 QString ToQString(std::string_view text) {
@@ -65,14 +77,17 @@ MainWindow::MainWindow(DesktopEnvironment& environment)
     setFixedSize(kMainClientWidthPx, kMainClientHeightPx);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
-    background_ = SkinPixmap(kBackgroundPictureName, size());
+    background_ = SkinPixmap(kBackgroundPictureName, size()).toImage();
     BuildStatusBox();
     BuildButtons();
     BuildFields();
     BuildLabels();
     BuildTray();
+    BuildTabOrder();
     form_.SetStatusSink(trayStatus_);
     BuildTimers();
+    InstallElementAccessibleFactory();
+    qApp->installEventFilter(this);
     WatchNetwork(environment.watchNetwork);
     WatchFocus();
     WatchSessionEnd();
@@ -122,8 +137,10 @@ void MainWindow::BuildButtons() {
                                     ToScreenPoint(event.global));
             });
         };
+        handlers.activate = [this, button] { DoElementAction(ElementOf(button)); };
         auto* part = new PicturePart(this, ToQRect(element.rect), element.hint, handlers);
         part->setObjectName(QString::fromLatin1(element.name));
+        MarkElement(part, ElementOf(button));
         buttons_[static_cast<int>(button)] = part;
     }
     for (const WebLinkElement& link : kMainWebLinkElements) {
@@ -140,35 +157,38 @@ void MainWindow::BuildButtons() {
                 }
             });
         };
+        handlers.activate = [this, link] { DoElementAction(ElementOf(link.link)); };
         auto* area = new PicturePart(this, ToQRect(link.rect), link.address, handlers);
         area->setObjectName(QString::fromLatin1(link.name));
         area->setCursor(Qt::PointingHandCursor);
+        MarkElement(area, ElementOf(link.link));
+        links_[static_cast<int>(link.link)] = area;
     }
 }
 
 void MainWindow::BuildFields() {
-    QLineEdit* previous = nullptr;
     for (const EditFieldElement& element : kEditFieldElements) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(element.name));
         edit->setGeometry(ToQRect(element.rect));
         edit->setFrame(false);
-        edit->setStyleSheet(kEditFieldStyle);
+        edit->setStyleSheet(QString(kEditFieldStyle).arg(Hex(kSkinTextRgb)));
         edit->setToolTip(QString::fromLatin1(element.hint));
         const EditField field = element.field;
+        const AccessibleElement described = Describe(ElementOf(field));
+        edit->setAccessibleName(QString::fromLatin1(described.name.c_str()));
+        edit->setAccessibleDescription(QString::fromLatin1(described.description.c_str()));
         if (field == EditField::Password) {
             edit->setEchoMode(QLineEdit::Password);
         }
         if (field == EditField::UpdateInterval) {
             edit->setReadOnly(true);
+            // Up and Down step the interval, as its arrows do.
+            edit->installEventFilter(this);
         }
         connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
             Run([&] { form_.EditTextChanged(field, ToText(text)); });
         });
-        if (previous != nullptr) {
-            setTabOrder(previous, edit);
-        }
-        previous = edit;
         fields_[static_cast<int>(field)] = edit;
     }
 }
@@ -177,8 +197,9 @@ void MainWindow::BuildLabels() {
     for (const LabelElement& element : kLabelElements) {
         auto* label = new InertLabel(this);
         label->setObjectName(QString::fromLatin1(element.name));
-        label->setStyleSheet(kTransparentLabelStyle);
+        label->setStyleSheet(QString(kTransparentLabelStyle).arg(Hex(kSkinTextRgb)));
         label->setToolTip(QString::fromLatin1(element.hint));
+        label->setAccessibleDescription(QString::fromLatin1(element.hint));
         label->move(element.left, element.top);
         label->setText(QString(element.initialBlanks, QChar(' ')));
         label->adjustSize();
@@ -207,6 +228,9 @@ void MainWindow::BuildStatusBox() {
     auto* area = new StatusLinePart(this, ToQRect(kStatusAreaRect), kStatusAreaHint, boxHandlers,
                                     &statusMenu_);
     area->setObjectName("Image_StatusArea");
+    area->setFocusPolicy(Qt::TabFocus);
+    MarkElement(area, kStatusBoxElement);
+    statusArea_ = area;
     for (int index = 1; index <= kVisibleStatusLines; ++index) {
         auto* line = new StatusLinePart(this, ToQRect(StatusLineRect(index)), kStatusAreaHint,
                                         boxHandlers, &statusMenu_);
@@ -220,6 +244,7 @@ void MainWindow::BuildStatusBox() {
     };
     auto* track = new PicturePart(this, ToQRect(kSliderAreaRect), kSliderHint, trackHandlers);
     track->setObjectName("Image_SliderArea");
+    track->setAccessibleName(QString::fromLatin1(kSliderHint));
 
     PartHandlers thumbHandlers;
     thumbHandlers.press = [this](const PartPointerEvent& event) {
@@ -235,6 +260,7 @@ void MainWindow::BuildStatusBox() {
         this, {kSliderLeftPx, form_.Log().SliderThumbTop(), kSliderSizePx, kSliderSizePx},
         kSliderHint, thumbHandlers);
     sliderThumb_->setObjectName("Image_Slider");
+    sliderThumb_->setAccessibleName(QString::fromLatin1(kSliderHint));
     sliderThumb_->SetPixmap(SkinPixmap(kSliderPictureName, sliderThumb_->size()));
 }
 
@@ -262,12 +288,58 @@ void MainWindow::BuildTray() {
     SetMenuItemVisible(TrayMenuItem::Hide, false);
     SetMenuItemVisible(TrayMenuItem::Line2, false);
     tray_.setContextMenu(&trayMenu_);
-    connect(&tray_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick) {
-                    Run([this] { form_.HandleMessage(kTrayCallbackMessage, 0, kWmLButtonDblClk); });
-                }
-            });
+    connect(&tray_, &QSystemTrayIcon::activated, this, &MainWindow::OnTrayActivated);
+}
+
+void MainWindow::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    // A StatusNotifierItem host reports a click on the icon as Trigger and has no double click of
+    // its own: there, a click opens the window. An XEmbed tray reports both, and a single click
+    // does nothing, as on Windows.
+    if (reason == QSystemTrayIcon::Trigger && !statusNotifier_) {
+        statusNotifier_ = [] { return StatusNotifierHostRegistered(); };
+    }
+    const bool opens = reason == QSystemTrayIcon::DoubleClick ||
+                       (reason == QSystemTrayIcon::Trigger && statusNotifier_());
+    if (opens) {
+        Run([this] { form_.HandleMessage(kTrayCallbackMessage, 0, kWmLButtonDblClk); });
+    }
+}
+
+void MainWindow::BuildTabOrder() {
+    QWidget* previous = nullptr;
+    for (const WindowElementId id : kTabOrder) {
+        QWidget* widget = ElementWidget(id);
+        if (previous != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
+}
+
+QWidget* MainWindow::ElementWidget(WindowElementId id) const {
+    switch (id.kind) {
+        case ElementKind::Field:
+            return fields_[id.index];
+        case ElementKind::Button:
+            return buttons_[id.index];
+        case ElementKind::StatusBox:
+            return statusArea_;
+        case ElementKind::Link:
+            return links_[id.index];
+        case ElementKind::Label:
+            return labels_[id.index];
+    }
+    return nullptr;
+}
+
+AccessibleElement MainWindow::Describe(WindowElementId id) const {
+    return AccessibleElementOf(form_, id, [this](std::string_view text) {
+        return fontMetrics().horizontalAdvance(ToQString(text));
+    });
+}
+
+void MainWindow::DoElementAction(WindowElementId id) {
+    Run([this, id] { DoDefaultAction(form_, id); });
 }
 
 void MainWindow::BuildTimers() {
@@ -310,17 +382,16 @@ void MainWindow::PaceCountdown() {
     if (!tick.isActive()) {
         return;
     }
-    const int shownPeriodMs = TimerPeriodMs(WindowTimer::UpdateTime);
-    if (isVisible()) {
-        if (tick.timerType() != Qt::CoarseTimer || tick.interval() != shownPeriodMs) {
-            tick.setTimerType(Qt::CoarseTimer);
-            tick.start(shownPeriodMs);
-        }
+    const bool shown = isVisible();
+    const std::int64_t nextMs =
+        NextCountdownTickMs(shown, shown ? std::nullopt : form_.MillisecondsToNextUpdate());
+    const Qt::TimerType type = shown ? Qt::CoarseTimer : Qt::VeryCoarseTimer;
+    // Restarting a shown tick at every tick would put it off by the time the tick took.
+    if (shown && tick.timerType() == type && tick.interval() == nextMs) {
         return;
     }
-    const std::int64_t toGoMs = form_.MillisecondsToNextUpdate().value_or(shownPeriodMs);
-    tick.setTimerType(Qt::VeryCoarseTimer);
-    tick.start(static_cast<int>(std::clamp<std::int64_t>(toGoMs, shownPeriodMs, kHiddenTickMaxMs)));
+    tick.setTimerType(type);
+    tick.start(static_cast<int>(nextMs));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -337,6 +408,10 @@ void MainWindow::WatchFocus() {
     // Leaving a field for another part of this window validates it; the focus going to a message
     // box or another program does not. The check runs once the focus change is complete.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // The focus mark follows the focus.
+        if (keyboardCues_) {
+            update();
+        }
         if (now == nullptr || now->window() != this) {
             return;
         }
@@ -390,8 +465,73 @@ QWidget* MainWindow::DialogOwner() {
     return isVisible() ? this : nullptr;
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) {
+        return false;
+    }
+    // As Windows shows focus cues: from the first key the window is given on.
+    if (!keyboardCues_) {
+        keyboardCues_ = true;
+        update();
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == Field(EditField::UpdateInterval) && key->modifiers() == Qt::NoModifier &&
+        (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+        const bool up = key->key() == Qt::Key_Up;
+        Run([this, up] { up ? form_.Action_IntervalUp() : form_.Action_IntervalDown(); });
+        return true;
+    }
+    return false;
+}
+
 void MainWindow::paintEvent(QPaintEvent*) {
-    QPainter(this).drawPixmap(0, 0, background_);
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const ElementRect window{0, 0, kMainClientWidthPx, kMainClientHeightPx};
+    DrawAtElement(painter, SetPixmap(kBackgroundPictureName, ratio, size()), window, ratio);
+    for (const ImageButtonElement& element : kImageButtonElements) {
+        const Picture picture = pictures_[static_cast<int>(element.button)];
+        if (picture != Picture::None) {
+            const QSize size(element.rect.width, element.rect.height);
+            DrawAtElement(painter, SetPixmap(PictureName(picture), ratio, size), element.rect,
+                          ratio);
+        }
+    }
+    const ElementRect thumb{kSliderLeftPx, form_.Log().SliderThumbTop(), kSliderSizePx,
+                            kSliderSizePx};
+    DrawAtElement(painter, SetPixmap(kSliderPictureName, ratio, {kSliderSizePx, kSliderSizePx}),
+                  thumb, ratio);
+    DrawFocusMark(painter);
+}
+
+void MainWindow::DrawFocusMark(QPainter& painter) {
+    QWidget* focused = focusWidget();
+    if (!keyboardCues_ || focused == nullptr || !focused->hasFocus()) {
+        return;
+    }
+    const QRectF ring = QRectF(focused->geometry())
+                            .adjusted(-kFocusMarkWidth / 2, -kFocusMarkWidth / 2,
+                                      kFocusMarkWidth / 2, kFocusMarkWidth / 2);
+    // Dark teal on the light body, light teal on the navy header.
+    const QColor under =
+        background_.pixelColor(std::clamp(focused->x(), 0, background_.width() - 1),
+                               std::clamp(focused->y(), 0, background_.height() - 1));
+    const unsigned rgb = under.lightness() < 128 ? kFocusMarkOnDarkRgb : kFocusMarkOnLightRgb;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(SkinColour(rgb), kFocusMarkWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, kFocusMarkRadius, kFocusMarkRadius);
+    painter.restore();
+}
+
+void MainWindow::UpdateAround(const QRect& place) {
+    // Another scale's pictures may reach a pixel past the element's layout edges.
+    update(place.adjusted(-1, -1, 1, 1));
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -439,10 +579,18 @@ void MainWindow::SetLabelText(WindowLabel label, const std::string& text) {
 void MainWindow::SetButtonPicture(ImageButton button, Picture picture) {
     PicturePart* part = Button(button);
     part->SetPixmap(PicturePixmap(picture, part->size()));
+    pictures_[static_cast<int>(button)] = picture;
+    UpdateAround(part->geometry());
 }
 
 void MainWindow::SetButtonEnabled(ImageButton button, bool enabled) {
-    Button(button)->SetTakesPointer(enabled);
+    PicturePart* part = Button(button);
+    part->SetTakesPointer(enabled);
+    // A disabled button is left out of the tab order; the focus it had moves on.
+    if (!enabled && part->hasFocus()) {
+        ElementWidget(NextTabStop(form_, ElementOf(button), true))->setFocus(Qt::TabFocusReason);
+    }
+    part->setFocusPolicy(enabled ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void MainWindow::SetMenuItemVisible(TrayMenuItem item, bool visible) {
@@ -570,7 +718,9 @@ void MainWindow::StatusLineChanged(int index, const std::string& text) {
 }
 
 void MainWindow::SliderThumbMoved(int top) {
+    UpdateAround(sliderThumb_->geometry());
     sliderThumb_->move(kSliderLeftPx, top);
+    UpdateAround(sliderThumb_->geometry());
 }
 
 void MainWindow::FollowLastEntryChanged(bool on) {
@@ -580,6 +730,12 @@ void MainWindow::FollowLastEntryChanged(bool on) {
 }
 
 void MainWindow::StatusMessageAdded(std::string_view text) {
+    // Screen readers hear the status box's new lines.
+    if (statusArea_ != nullptr) {
+        QAccessibleValueChangeEvent changed(
+            statusArea_, QString::fromStdString(CoreTextToUtf8(Describe(kStatusBoxElement).value)));
+        accessibilityEvents_(&changed);
+    }
     if (statusObserver_) {
         statusObserver_(text);
     }

@@ -4,6 +4,7 @@
 // and draws what the model says.
 #pragma once
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSocketNotifier>
@@ -23,6 +24,7 @@
 #include "platform/linux/desktop/window_parts.h"
 #include "platform/linux/network_watch.h"
 #include "ui/main_app_form.h"
+#include "ui/window_accessibility.h"
 #include "ui/window_layout.h"
 
 class QLabel;
@@ -73,8 +75,27 @@ class MainWindow : public QWidget, private MainWindowView {
     void SetStatusMessageObserver(std::function<void(std::string_view)> observer) {
         statusObserver_ = std::move(observer);
     }
+    // Whether the notification area is a StatusNotifierItem host; the session bus's answer
+    // unless a test says otherwise.
+    void SetStatusNotifierCheck(std::function<bool()> check) { statusNotifier_ = std::move(check); }
+
+    // Where the window's events for screen readers go: QAccessible, unless a test listens (no
+    // screen reader runs there, and QAccessible passes nothing on without one).
+    void SetAccessibilityEventSink(std::function<void(QAccessibleEvent*)> sink) {
+        accessibilityEvents_ = std::move(sink);
+    }
+
+    // The keyboard's and screen readers' view of an element, and its default action (behind the
+    // event boundary).
+    AccessibleElement Describe(WindowElementId id) const;
+    void DoElementAction(WindowElementId id);
+    // The widget that is the element (a part, a field, a label).
+    QWidget* ElementWidget(WindowElementId id) const;
+    // The focus mark shows: the keyboard has been used in the window.
+    bool KeyboardCues() const { return keyboardCues_; }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -120,6 +141,10 @@ class MainWindow : public QWidget, private MainWindowView {
     void BuildStatusBox();
     void BuildTray();
     void BuildTimers();
+    void BuildTabOrder();
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void DrawFocusMark(QPainter& painter);
+    void UpdateAround(const QRect& place);
     void WatchNetwork(bool on);
     // The countdown ticks every second while the window shows it; while hidden, only when the
     // interval's update is due, coarsely, and at least once a minute.
@@ -132,8 +157,11 @@ class MainWindow : public QWidget, private MainWindowView {
     void TakeKeyboardBack();
 
     TMainAppForm form_;
-    QPixmap background_;
+    QImage background_;  // the 100 % background, whose colours the focus mark reads
     std::array<PicturePart*, kImageButtonCount> buttons_{};
+    std::array<Picture, kImageButtonCount> pictures_{};
+    std::array<PicturePart*, 2> links_{};
+    StatusLinePart* statusArea_ = nullptr;
     std::array<QLineEdit*, 3> fields_{};
     std::array<QLabel*, 2> labels_{};
     std::array<StatusLinePart*, 4> statusLines_{};
@@ -151,6 +179,11 @@ class MainWindow : public QWidget, private MainWindowView {
     std::function<void(std::string_view)> statusObserver_;
     std::function<void()> endHandler_;
     std::function<bool()> trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    std::function<bool()> statusNotifier_;
+    std::function<void(QAccessibleEvent*)> accessibilityEvents_ = [](QAccessibleEvent* event) {
+        QAccessible::updateAccessibility(event);
+    };
+    bool keyboardCues_ = false;
     bool centred_ = false;
     bool endRequested_ = false;
 };

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
+#include <cmath>
 
-#include "ui/window_layout.h"
+#include "ui/window_scale.h"
 
 namespace lumafort {
 
@@ -27,6 +29,10 @@ const char* TrayLookName(TrayLook look) {
     return "tray_failing";
 }
 
+int ScalePercent(qreal devicePixelRatio) {
+    return static_cast<int>(std::lround(devicePixelRatio * 100));
+}
+
 QString ResourcePath(const QString& name) {
     return ":/skin/" + name;
 }
@@ -45,6 +51,44 @@ QPixmap StandIn(const char* name, QSize size) {
 QPixmap SkinPixmap(const char* name, QSize fallbackSize) {
     QPixmap pixmap(ResourcePath(QString::fromLatin1(name) + ".bmp"));
     return pixmap.isNull() ? StandIn(name, fallbackSize) : pixmap;
+}
+
+QPixmap SetPixmap(const char* name, qreal devicePixelRatio, QSize fallbackSize) {
+    const PictureSet& set = PictureSetFor(ScalePercent(devicePixelRatio));
+    QString path = QString::fromLatin1(name) + ".bmp";
+    if (set.folder[0] != '\0') {
+        path = QString::fromLatin1(set.folder) + "/" + path;
+    }
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap)) {
+        return pixmap;
+    }
+    pixmap.load(ResourcePath(path));
+    if (pixmap.isNull()) {
+        pixmap = SkinPixmap(name, fallbackSize);
+    }
+    QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}
+
+void DrawAtElement(QPainter& painter, const QPixmap& picture, const ElementRect& place,
+                   qreal devicePixelRatio) {
+    const ElementRect target = ScaleRect(place, ScalePercent(devicePixelRatio));
+    painter.save();
+    // In device pixels, where the skin script placed every edge.
+    painter.setWorldTransform(QTransform::fromScale(1 / devicePixelRatio, 1 / devicePixelRatio));
+    const QRect device(target.left, target.top, target.width, target.height);
+    if (device.size() == picture.size()) {
+        painter.drawPixmap(device.topLeft(), picture);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(device, picture);
+    }
+    painter.restore();
+}
+
+QColor SkinColour(unsigned rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
 
 QPixmap PicturePixmap(Picture picture, QSize buttonSize) {

@@ -2,9 +2,13 @@
 #include "platform/linux/desktop/window_parts.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "platform/linux/desktop/skin.h"
+#include "ui/skin_colours.h"
 
 namespace lumafort {
 
@@ -28,7 +32,8 @@ PicturePart::PicturePart(QWidget* parent, QRect place, const char* hint, PartHan
     : QWidget(parent), handlers_(std::move(handlers)) {
     setGeometry(place);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches it by Tab; a click does not take the focus from a field.
+    setFocusPolicy(handlers_.activate ? Qt::TabFocus : Qt::NoFocus);
     if (hint != nullptr) {
         setToolTip(QString::fromLatin1(hint));
     }
@@ -36,17 +41,10 @@ PicturePart::PicturePart(QWidget* parent, QRect place, const char* hint, PartHan
 
 void PicturePart::SetPixmap(const QPixmap& pixmap) {
     pixmap_ = pixmap;
-    update();
 }
 
 void PicturePart::SetTakesPointer(bool takes) {
     setAttribute(Qt::WA_TransparentForMouseEvents, !takes);
-}
-
-void PicturePart::paintEvent(QPaintEvent*) {
-    if (!pixmap_.isNull()) {
-        QPainter(this).drawPixmap(0, 0, pixmap_);
-    }
 }
 
 PartPointerEvent PicturePart::EventOf(QMouseEvent* event, bool doubleClick) const {
@@ -86,6 +84,17 @@ void PicturePart::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void PicturePart::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (handlers_.activate && !event->isAutoRepeat() &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        handlers_.activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 StatusLinePart::StatusLinePart(QWidget* parent, QRect place, const char* hint,
                                PartHandlers handlers, QMenu* menu)
     : PicturePart(parent, place, hint, std::move(handlers)), menu_(menu) {}
@@ -98,15 +107,35 @@ void StatusLinePart::SetText(const QString& text) {
 void StatusLinePart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(SkinColour(kSkinTextRgb));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextExpandTabs,
                      text_);
 }
 
 void StatusLinePart::contextMenuEvent(QContextMenuEvent* event) {
-    if (menu_ != nullptr) {
+    if (menu_ == nullptr) {
+        return;
+    }
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        OpenMenuAtTheBox();
+    } else {
         menu_->exec(event->globalPos());
     }
+}
+
+void StatusLinePart::keyPressEvent(QKeyEvent* event) {
+    // The menu key comes as a context menu event; Shift+F10 is Windows' other key for it.
+    if (menu_ != nullptr && event->key() == Qt::Key_F10 &&
+        event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        OpenMenuAtTheBox();
+        return;
+    }
+    PicturePart::keyPressEvent(event);
+}
+
+void StatusLinePart::OpenMenuAtTheBox() {
+    menu_->exec(mapToGlobal(QPoint(0, 0)));
 }
 
 void InertLabel::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,6 @@
 // The main window's own widgets over the background: the skinned image buttons, the status box's
-// lines and hit area, and the slider. Each draws what the main window gives it and hands its
-// pointer events to the main window.
+// lines and hit area, and the slider. They take the pointer and the keyboard and hand their events
+// to the main window, which draws their pictures (at the screen's scale) and their focus mark.
 #pragma once
 
 #include <QLabel>
@@ -26,10 +26,13 @@ struct PartHandlers {
     std::function<void(const PartPointerEvent&)> move;
     std::function<void(const PartPointerEvent&)> press;
     std::function<void(const PartPointerEvent&)> release;
+    // Space or Enter while the part has the focus.
+    std::function<void()> activate;
 };
 
 // A widget over the background that shows one picture (or none) and reports its pointer events.
 // While it takes no pointer events, presses and moves at its place reach the background beneath.
+// The main window draws its picture; Pixmap() is the picture's 100 % look.
 class PicturePart : public QWidget {
   public:
     PicturePart(QWidget* parent, QRect place, const char* hint, PartHandlers handlers);
@@ -39,11 +42,11 @@ class PicturePart : public QWidget {
     const QPixmap& Pixmap() const { return pixmap_; }
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     PartPointerEvent EventOf(QMouseEvent* event, bool doubleClick) const;
@@ -53,7 +56,9 @@ class PicturePart : public QWidget {
 };
 
 // One visible line of the status box: its text drawn on one line at its left edge, exactly as
-// MeasureTextWidth measures it; right clicks open the status box's menu.
+// MeasureTextWidth measures it, in the skin's text colour; right clicks open the status box's
+// menu. The box's hit area is one too, with no text: with the focus, the menu key and Shift+F10
+// open the menu at the box.
 class StatusLinePart : public PicturePart {
   public:
     StatusLinePart(QWidget* parent, QRect place, const char* hint, PartHandlers handlers,
@@ -64,8 +69,11 @@ class StatusLinePart : public PicturePart {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void OpenMenuAtTheBox();
+
     QString text_;
     QMenu* menu_;
 };
