@@ -27,7 +27,8 @@ std::string VerdictFields(const StatusVerdict& verdict, const std::string& path)
     const std::string line = PrintableText(verdict.line, true);
     return std::string(", \"verdict\": ") + JsonText(VerdictCodeText(verdict.code)) +
            ", \"exit_code\": " + std::to_string(static_cast<int>(verdict.code)) +
-           ", \"line\": " + JsonText(line) + ", \"record_path\": " + JsonText(path);
+           ", \"line\": " + JsonText(line) +
+           ", \"record_path\": " + (path.empty() ? std::string("null") : JsonText(path));
 }
 
 }  // namespace

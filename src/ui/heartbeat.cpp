@@ -24,6 +24,12 @@ std::string HeartbeatUrlProblem(const std::string& url) {
     return {};
 }
 
+std::string HeartbeatFailUrl(const std::string& url) {
+    std::string fail = url;
+    fail.insert(std::min(fail.find_first_of("?#"), fail.size()), kHeartbeatFailSuffix);
+    return fail;
+}
+
 void Heartbeat::CycleFinished(const std::string& url, const StateRecord& record,
                               bool acknowledged) {
     if (lastStartedWasFail_ && pinger_.LastPingFailed()) {
@@ -38,7 +44,7 @@ void Heartbeat::CycleFinished(const std::string& url, const StateRecord& record,
         failPingOwed_ = false;
         target = url;
     } else if (record.failuresInRow == kFailuresBeforeNotice || failPingOwed_) {
-        target = url + kHeartbeatFailSuffix;
+        target = HeartbeatFailUrl(url);
     } else {
         return;
     }

@@ -30,6 +30,10 @@ class HeartbeatPinger {
 // kMaxHeartbeatUrlBytes). An empty URL is none: it switches the heartbeat off.
 std::string HeartbeatUrlProblem(const std::string& url);
 
+// The URL of the failure ping: "/fail" appended to the URL's path, before any query, so that a
+// push URL with a query (an Uptime Kuma push monitor's) is not taken for a success.
+std::string HeartbeatFailUrl(const std::string& url);
+
 // Which ping an update calls for.
 class Heartbeat {
   public:

@@ -196,6 +196,13 @@ TEST_F(StateRecorderTest, NoSettingsAreRecorded) {
     EXPECT_EQ(target.Last().state, RecordedState::NotConfigured);
 }
 
+TEST(HeartbeatUrl, FailGoesOnThePathBeforeAnyQuery) {
+    EXPECT_EQ(HeartbeatFailUrl("https://hc-ping.example/abc"), "https://hc-ping.example/abc/fail");
+    EXPECT_EQ(HeartbeatFailUrl("https://kuma.example/api/push/T0k?status=up&msg=OK"),
+              "https://kuma.example/api/push/T0k/fail?status=up&msg=OK");
+    EXPECT_EQ(HeartbeatFailUrl("http://h/p#x"), "http://h/p/fail#x");
+}
+
 TEST(HeartbeatUrl, TakesOnlyWebAddresses) {
     EXPECT_EQ(HeartbeatUrlProblem(""), "");
     EXPECT_EQ(HeartbeatUrlProblem("https://hc-ping.example/abc"), "");
