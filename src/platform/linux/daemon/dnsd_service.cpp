@@ -90,7 +90,8 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     TMainAppForm& form = console.Form();
     SystemdNotifier notifier;
     form.SetStatusSink(notifier);
-    StateKeeping keeping(RecordWriter::Service, "lumafort-dnsd", TellStateLine);
+    StateKeeping keeping(RecordWriter::Service, "lumafort-dnsd", WriterStateFolder(),
+                          TellStateLine);
     form.AddStateObserver(keeping.Recorder());
     console.View().SetCountdownTimerForwarded(false);
     console.CreateHidden();

@@ -1,12 +1,9 @@
 // The state record of lumafort-dnsd on Linux.
 #include "platform/linux/daemon/dnsd_state.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "app/dnsd_commands.h"
-#include "build_config.h"
 
 namespace lumafort {
 
@@ -17,28 +14,7 @@ constexpr const char* kMachineHistoryHint =
 constexpr const char* kUserHistoryHint =
     "History: journalctl --user -u lumafort-dnsd (the user's service's log)";
 
-StateRecorderOptions RecorderOptions(RecordWriter writer, const char* program,
-                                     std::function<void(const std::string&)> lines) {
-    StateRecorderOptions options;
-    options.writer = writer;
-    options.program = program;
-    options.version = kProgramVersion;
-    options.pid = ::getpid();
-    options.now = UnixSecondsNow;
-    options.tell = std::move(lines);
-    return options;
-}
-
 }  // namespace
-
-StateKeeping::StateKeeping(RecordWriter writer, const char* program,
-                           std::function<void(const std::string&)> lines)
-    : pinger_(lines),
-      heartbeat_(pinger_),
-      file_(WriterStateFolder()),
-      recorder_(file_, RecorderOptions(writer, program, lines)) {
-    recorder_.SetHeartbeat(heartbeat_);
-}
 
 void TellStateLine(const std::string& line) {
     const std::string whole = "lumafort-dnsd: " + line + "\n";
@@ -47,7 +23,7 @@ void TellStateLine(const std::string& line) {
 }
 
 int RunOnceRecorded(DnsdEnvironment& environment) {
-    StateKeeping keeping(RecordWriter::Once, "lumafort-dnsd", TellStateLine);
+    StateKeeping keeping(RecordWriter::Once, "lumafort-dnsd", WriterStateFolder(), TellStateLine);
     // A record that cannot be read carries nothing over; this run's replaces it.
     const FoundStateRecord found = FindStateRecord({keeping.File().Path()});
     StateRecord previous;

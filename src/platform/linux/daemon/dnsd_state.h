@@ -7,30 +7,9 @@
 
 #include "app/dnsd_environment.h"
 #include "app/dnsd_options.h"
-#include "platform/linux/curl_heartbeat_pinger.h"
-#include "platform/linux/state_record_file.h"
+#include "platform/linux/state_keeping.h"
 
 namespace lumafort {
-
-// What a client keeps outside its window: the record in its folder and the heartbeat. Observe the
-// window's model with Recorder().
-class StateKeeping {
-  public:
-    // `program` names the writer in the record; `lines` takes the status lines of a record that
-    // could not be written or a ping that failed (from the pinger's thread too).
-    StateKeeping(RecordWriter writer, const char* program,
-                 std::function<void(const std::string&)> lines);
-
-    StateRecorder& Recorder() { return recorder_; }
-    CurlHeartbeatPinger& Pinger() { return pinger_; }
-    const StateRecordFile& File() const { return file_; }
-
-  private:
-    CurlHeartbeatPinger pinger_;
-    Heartbeat heartbeat_;
-    StateRecordFile file_;
-    StateRecorder recorder_;
-};
 
 // A status line of lumafort-dnsd on standard error, written whole.
 void TellStateLine(const std::string& line);

@@ -22,6 +22,7 @@
 #include "platform/linux/desktop/tray_status.h"
 #include "platform/linux/desktop/window_parts.h"
 #include "platform/linux/network_watch.h"
+#include "platform/linux/state_keeping.h"
 #include "ui/main_app_form.h"
 #include "ui/window_layout.h"
 
@@ -130,6 +131,7 @@ class MainWindow : public QWidget, private MainWindowView {
     void CentreOnFirstShow();
     QWidget* DialogOwner();
     void TakeKeyboardBack();
+    void KeepState();
 
     TMainAppForm form_;
     QPixmap background_;
@@ -148,6 +150,7 @@ class MainWindow : public QWidget, private MainWindowView {
     std::array<QTimer, 4> timers_;
     std::unique_ptr<NetworkWatch> network_;
     std::unique_ptr<QSocketNotifier> networkNotifier_;
+    std::unique_ptr<StateKeeping> stateKeeping_;
     std::function<void(std::string_view)> statusObserver_;
     std::function<void()> endHandler_;
     std::function<bool()> trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
