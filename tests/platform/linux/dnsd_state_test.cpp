@@ -266,5 +266,51 @@ TEST_F(DnsdState, AHeartbeatThatNeverAnswersCostsTheUpdateNothingAndHoldsNoStop)
     std::cerr << "stop during a hanging heartbeat took " << stopMs << " ms\n";
 }
 
+// An HTTPS heartbeat against OpenSSL's own test server, with a certificate for 127.0.0.1 from a
+// CA made for the test: refused without that CA, sent with it.
+TEST_F(DnsdState, AnHttpsHeartbeatChecksTheServersCertificate) {
+    if (std::system("openssl version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no openssl command";
+    }
+    const std::string dir = home_.string();
+    const std::string make =
+        "cd '" + dir +
+        "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+        "-keyout ca.key -out ca.pem -days 2 -subj /CN=Heartbeat-Test-CA && "
+        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout tls.key "
+        "-out tls.csr -subj /CN=127.0.0.1 && printf 'subjectAltName=IP:127.0.0.1\\n' >ext.cnf && "
+        "openssl x509 -req -in tls.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out tls.pem "
+        "-days 2 -extfile ext.cnf";
+    ASSERT_EQ(std::system(("(" + make + ") >/dev/null 2>&1").c_str()), 0) << make;
+    ChildProcess tls("/usr/bin/openssl",
+                     {"s_server", "-accept", "127.0.0.1:0", "-cert", dir + "/tls.pem", "-key",
+                      dir + "/tls.key", "-www", "-naccept", "10"},
+                     {});
+    ASSERT_TRUE(tls.WaitForOutput("ACCEPT 127.0.0.1:", kProcessTimeoutMs)) << tls.Err();
+    ASSERT_TRUE(tls.WaitForOutput("\n", kProcessTimeoutMs)) << tls.Out();
+    const std::string& accept = tls.Out();
+    const std::string port =
+        accept.substr(accept.find("127.0.0.1:") + 10, accept.find('\n', accept.find("127.0.0.1:")) -
+                                                          accept.find("127.0.0.1:") - 10);
+    StartServer();
+    Configure({"--heartbeat-url", "https://127.0.0.1:" + port + "/ping/abc"});
+
+    ProgramRun once = Dnsd({"--once"});
+    EXPECT_EQ(once.exitCode, 0) << once.err;
+    EXPECT_NE(once.err.find("The heartbeat ping failed: SSL peer certificate"), std::string::npos)
+        << once.err;
+
+    once = test::RunProgramToEnd(
+        LUMAFORT_DNSD_TEST_PROGRAM, {"--once"},
+        [&] {
+            std::vector<std::string> environment = Environment();
+            environment.push_back("CURL_CA_BUNDLE=" + dir + "/ca.pem");
+            return environment;
+        }(),
+        "", kProcessTimeoutMs);
+    EXPECT_EQ(once.exitCode, 0) << once.err;
+    EXPECT_EQ(once.err, "");
+}
+
 }  // namespace
 }  // namespace lumafort
