@@ -3,7 +3,6 @@
 
 #include <aclapi.h>
 #include <sddl.h>
-#include <shlobj.h>
 #include <windows.h>
 
 #include <chrono>
@@ -19,18 +18,40 @@ constexpr const wchar_t* kTemporaryFileName = L"\\state.json.new";
 // Protected, so that nothing of %ProgramData%'s own list (users may create there) is inherited.
 constexpr const wchar_t* kServiceFolderAccess =
     L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+// CSIDL_COMMON_APPDATA, CSIDL_LOCAL_APPDATA and CSIDL_FLAG_DONT_VERIFY of shlobj.h.
+constexpr int kCommonAppData = 0x0023;
+constexpr int kLocalAppData = 0x001c;
+constexpr int kFolderDontVerify = 0x4000;
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
 constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
 constexpr std::size_t kMaxRecordBytes = kMaxStateRecordBytes;
 
-std::wstring KnownFolder(int csidl) {
+// A folder the system names in the environment; empty when it names none.
+std::wstring EnvironmentFolder(const wchar_t* name) {
     wchar_t path[MAX_PATH] = {};
-    if (::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT,
-                           path) != S_OK ||
-        path[0] == L'\0') {
+    const DWORD length = ::GetEnvironmentVariableW(name, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
+}
+
+// The shell's name for a folder (a CSIDL number), asked of shell32 loaded for this one call, so
+// that the service does not keep the shell in its memory (nor in its imports) for one path.
+std::wstring ShellFolder(int csidl) {
+    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (shell == nullptr) {
         return {};
     }
-    return std::wstring(path) + kRecordFolder;
+    wchar_t path[MAX_PATH] = {};
+    const auto getFolderPath = reinterpret_cast<GetFolderPath>(
+        reinterpret_cast<void*>(::GetProcAddress(shell, "SHGetFolderPathW")));
+    const bool found = getFolderPath != nullptr &&
+                       getFolderPath(nullptr, csidl | kFolderDontVerify, nullptr, 0, path) == S_OK;
+    ::FreeLibrary(shell);
+    return found ? std::wstring(path) : std::wstring();
+}
+
+std::wstring RecordFolderIn(const std::wstring& folder) {
+    return folder.empty() ? folder : folder + kRecordFolder;
 }
 
 std::string Utf8(const std::wstring& text) {
@@ -115,12 +136,23 @@ bool ReadBounded(HANDLE file, std::string& text) {
 
 }  // namespace
 
+// The shell's answer first: a service's environment may name another folder than a user's
+// (wine's services get ALLUSERSPROFILE's folder as ProgramData), and the writer and --status must
+// agree.
 std::wstring ServiceStateFolder() {
-    return KnownFolder(CSIDL_COMMON_APPDATA);
+    static const std::wstring folder = [] {
+        const std::wstring shell = ShellFolder(kCommonAppData);
+        return RecordFolderIn(shell.empty() ? EnvironmentFolder(L"ProgramData") : shell);
+    }();
+    return folder;
 }
 
 std::wstring UserStateFolder() {
-    return KnownFolder(CSIDL_LOCAL_APPDATA);
+    static const std::wstring folder = [] {
+        const std::wstring shell = ShellFolder(kLocalAppData);
+        return RecordFolderIn(shell.empty() ? EnvironmentFolder(L"LOCALAPPDATA") : shell);
+    }();
+    return folder;
 }
 
 std::vector<std::wstring> StatusRecordPaths(bool userOnly) {

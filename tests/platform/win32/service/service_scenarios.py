@@ -14,6 +14,7 @@ them for as long as the scenarios run.
 
 import argparse
 import calendar
+import http.server
 import glob
 import json
 import os
@@ -189,6 +190,32 @@ class StuckServer:
             connection.close()
 
 
+class HeartbeatServer:
+    """An HTTP server on loopback that answers 200 to every GET and keeps the paths asked for."""
+
+    def __init__(self):
+        paths = self.paths = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                paths.append(self.path)
+                self.send_response(200)
+                self.send_header("Content-Length", "2")
+                self.end_headers()
+                self.wfile.write(b"OK")
+
+            def log_message(self, *_):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/ping/abc" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 class ServiceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -356,6 +383,24 @@ class ServiceTest(unittest.TestCase):
         status = wine(ARGS.service_program, "--ports", "1,2", "--status", "--user", "--json")
         self.assertEqual(status.returncode, EXIT_CRITICAL, status.stdout)
         self.assertEqual(json.loads(status.stdout)["verdict"], "CRITICAL")
+
+
+    def test_g_once_pings_the_heartbeat_through_wininet(self):
+        heartbeat = HeartbeatServer()
+        try:
+            ports = "%d,%d" % tuple(server_ports())
+            configured = wine(ARGS.service_program, "--ports", ports, "--configure",
+                              "--heartbeat-url", heartbeat.url)
+            self.assertEqual(configured.returncode, 0, configured.stdout)
+            once = wine(ARGS.service_program, "--ports", ports, "--once")
+            self.assertEqual(once.returncode, 0, once.stdout)
+            self.assertEqual(heartbeat.paths, ["/ping/abc"])
+            self.assertNotIn("heartbeat", once.stdout)
+            status = wine(ARGS.service_program, "--ports", "1,2", "--status", "--user")
+            self.assertEqual(status.returncode, EXIT_OK, status.stdout)
+        finally:
+            wine(ARGS.service_program, "--ports", "1,2", "--configure", "--heartbeat-url", "")
+            heartbeat.close()
 
 
 class SquattedMarkerTest(unittest.TestCase):
