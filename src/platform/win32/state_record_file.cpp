@@ -14,8 +14,9 @@ namespace {
 constexpr const wchar_t* kRecordFolder = L"\\Lumafort\\Dynamic DNS Service";
 constexpr const wchar_t* kRecordFileName = L"\\state.json";
 constexpr const wchar_t* kTemporaryFileName = L"\\state.json.new";
-// The system and administrators write; users read (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE).
-// Protected, so that nothing of %ProgramData%'s own list (users may create there) is inherited.
+// The system, administrators and the service's own account write; users read (FILE_GENERIC_READ
+// | FILE_GENERIC_EXECUTE). Protected, so that nothing of %ProgramData%'s own list (users may
+// create there) is inherited.
 constexpr const wchar_t* kServiceFolderAccess =
     L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 // CSIDL_COMMON_APPDATA, CSIDL_LOCAL_APPDATA and CSIDL_FLAG_DONT_VERIFY of shlobj.h.
@@ -93,10 +94,30 @@ class SecurityDescriptor {
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
 };
 
+// The access entry that lets this process's account (the service's: LocalService as installed)
+// write; empty when the account cannot be read.
+std::wstring OwnAccountEntry() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return {};
+    }
+    std::wstring entry;
+    alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    wchar_t* sid = nullptr;
+    if (::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid)) {
+        entry = std::wstring(L"(A;OICI;FA;;;") + sid + L")";
+        ::LocalFree(sid);
+    }
+    ::CloseHandle(token);
+    return entry;
+}
+
 // Makes `folder` and its parent; with `machineWide` they get the service's access list, the folder
 // also when it was there already (anyone may make folders in %ProgramData%).
 bool MakeFolder(const std::wstring& folder, bool machineWide, std::string& problem) {
-    const SecurityDescriptor access(kServiceFolderAccess);
+    const SecurityDescriptor access((kServiceFolderAccess + OwnAccountEntry()).c_str());
     SECURITY_ATTRIBUTES attributes{sizeof attributes, access.Get(), FALSE};
     const std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
     for (const std::wstring& path : {parent, folder}) {
