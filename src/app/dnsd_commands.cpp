@@ -121,9 +121,34 @@ bool StoreNetworkSwitch(DnsdEnvironment& environment, bool on) {
     return false;
 }
 
-// --configure --network-updates alone: the switch goes beside a record that must be there, since a
-// store holding nothing else would not load.
-int ConfigureNetworkSwitchOnly(DnsdEnvironment& environment, bool on) {
+// Writes "HeartbeatUrl" beside the record (an empty URL removes it); false with the reason told
+// when it was not written.
+bool StoreHeartbeatUrl(DnsdEnvironment& environment, const std::string& url) {
+    try {
+        const std::uint32_t error =
+            WriteSettingsText(environment.registry, kHeartbeatUrlValue, url);
+        if (error == kRegistrySuccess) {
+            return true;
+        }
+        Complain(environment.err, "lumafort-dnsd: Settings could not be saved to registry (error " +
+                                      std::to_string(error) + ").");
+    } catch (const std::exception& error) {
+        Complain(environment.err, "lumafort-dnsd: " + ErrorBoxText(error.what()));
+    }
+    return false;
+}
+
+// The values beside the record that --configure was given.
+bool StoreBesideRecord(DnsdEnvironment& environment, const DnsdOptions& options) {
+    return (!options.networkUpdates.has_value() ||
+            StoreNetworkSwitch(environment, *options.networkUpdates)) &&
+           (!options.heartbeatUrl.has_value() ||
+            StoreHeartbeatUrl(environment, *options.heartbeatUrl));
+}
+
+// --configure --network-updates or --heartbeat-url alone: the values go beside a record that must
+// be there, since a store holding nothing else would not load. No password is read.
+int ConfigureBesideRecordOnly(DnsdEnvironment& environment, const DnsdOptions& options) {
     const std::uint8_t anyAddress[kAdapterAddressBytes] = {};
     StoredSettings stored;
     try {
@@ -138,7 +163,7 @@ int ConfigureNetworkSwitchOnly(DnsdEnvironment& environment, bool on) {
         return kExitFailure;
     }
     WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
-    if (!StoreNetworkSwitch(environment, on)) {
+    if (!StoreBesideRecord(environment, options)) {
         return kExitFailure;
     }
     std::fprintf(environment.out, "%s\n", kSettingsSavedText);
@@ -148,10 +173,16 @@ int ConfigureNetworkSwitchOnly(DnsdEnvironment& environment, bool on) {
 
 }  // namespace
 
-int RunOnce(DnsdEnvironment& environment) {
+int RunOnce(DnsdEnvironment& environment, StateObserver* recorder) {
     ConsoleForm console(environment);
     int exitCode = kExitFailure;
-    if (!console.Create() || !LoadStored(console, environment, exitCode)) {
+    if (!console.Create()) {
+        return exitCode;
+    }
+    if (recorder != nullptr) {
+        console.Form().AddStateObserver(*recorder);
+    }
+    if (!LoadStored(console, environment, exitCode)) {
         return exitCode;
     }
     if (const char* problem = UnusablePasswordText(console.Form().PasswordUndecryptable(),
@@ -170,7 +201,7 @@ int RunOnce(DnsdEnvironment& environment) {
 int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
                  const std::string& password) {
     if (!options.recordGiven) {
-        return ConfigureNetworkSwitchOnly(environment, options.networkUpdates.value_or(true));
+        return ConfigureBesideRecordOnly(environment, options);
     }
     std::optional<std::int64_t> interval;
     if (options.intervalMinutes.has_value()) {
@@ -198,8 +229,7 @@ int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
         return kExitFailure;
     }
     WipeSecret(record.Password.data(), record.Password.size());
-    if (!stored || (options.networkUpdates.has_value() &&
-                    !StoreNetworkSwitch(environment, *options.networkUpdates))) {
+    if (!stored || !StoreBesideRecord(environment, options)) {
         return kExitFailure;
     }
     std::fprintf(environment.out, "%s\n", kSettingsSavedText);
@@ -234,6 +264,10 @@ int RunShow(DnsdEnvironment& environment) {
                  PrintableText(settings.Hostname).c_str(),
                  MinutesText(settings.UpdateInterval).c_str(), settings.UseAltPort ? "on" : "off",
                  stored.updateOnNetworkChange ? "on" : "off");
+    if (!stored.heartbeatUrl.empty()) {
+        std::fprintf(environment.out, "Heartbeat URL: %s\n",
+                     PrintableText(stored.heartbeatUrl).c_str());
+    }
     std::fflush(environment.out);
     for (const std::string& name : stored.ignoredValues) {
         Complain(environment.err, std::string(kProgramPrefix) + IgnoredValueText(name));

@@ -7,14 +7,15 @@
 
 #include "app/dnsd_environment.h"
 #include "app/dnsd_options.h"
+#include "ui/state_observer.h"
 
 namespace lumafort {
 
 // Loads the stored settings and runs one update cycle, writing its messages on `out`. Success
 // only when the server acknowledged the update; without stored settings, or with a password that
 // no adapter of this machine decrypts or that is damaged (kExitPasswordUndecryptable), the server
-// is not contacted.
-int RunOnce(DnsdEnvironment& environment);
+// is not contacted. `recorder`, when given, is told every change of the state (the state record).
+int RunOnce(DnsdEnvironment& environment, StateObserver* recorder = nullptr);
 
 // Stores exactly the record given: the host name, `password`, and `options.intervalMinutes` and
 // `options.altPort` when given (else the stored interval and flag, or one step and off). Refuses

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "ui/heartbeat.h"
+
 namespace lumafort {
 
 namespace {
@@ -13,9 +15,10 @@ struct ModeName {
 };
 
 constexpr ModeName kModes[] = {
-    {"--once", DnsdMode::Once}, {"--configure", DnsdMode::Configure},
-    {"--show", DnsdMode::Show}, {"--help", DnsdMode::Help},
-    {"-h", DnsdMode::Help},     {"--version", DnsdMode::Version},
+    {"--once", DnsdMode::Once},     {"--configure", DnsdMode::Configure},
+    {"--show", DnsdMode::Show},     {"--help", DnsdMode::Help},
+    {"-h", DnsdMode::Help},         {"--version", DnsdMode::Version},
+    {"--status", DnsdMode::Status},
 };
 
 std::optional<DnsdMode> ModeOf(const std::string& argument) {
@@ -64,6 +67,24 @@ class ConfigureArguments {
             passwordStdin_ = true;
             return true;
         }
+        if (argument == "--user" || argument == "--json") {
+            (argument == "--user" ? options_.statusUser : options_.statusJson) = true;
+            statusOption_ = true;
+            return true;
+        }
+        if (argument == "--heartbeat-url") {
+            if (index + 1 >= arguments.size()) {
+                problem_ = argument + " needs a value";
+                return false;
+            }
+            options_.heartbeatUrl = arguments[++index];
+            if (const std::string problem = HeartbeatUrlProblem(*options_.heartbeatUrl);
+                !problem.empty()) {
+                problem_ = problem;
+                return false;
+            }
+            return true;
+        }
         if (argument != "--hostname" && argument != "--interval" && argument != "--alt-port" &&
             argument != "--network-updates") {
             problem_ = "unknown argument \"" + argument + "\"";
@@ -95,10 +116,14 @@ class ConfigureArguments {
         return true;
     }
 
-    bool Any() const { return RecordPartGiven() || options_.networkUpdates; }
+    bool Any() const {
+        return RecordPartGiven() || options_.networkUpdates || options_.heartbeatUrl;
+    }
+    bool StatusOptions() const { return statusOption_; }
     bool Complete() const {
         return (hostnameGiven_ && passwordStdin_) ||
-               (!RecordPartGiven() && options_.networkUpdates.has_value());
+               (!RecordPartGiven() &&
+                (options_.networkUpdates.has_value() || options_.heartbeatUrl.has_value()));
     }
     bool RecordGiven() const { return hostnameGiven_ && passwordStdin_; }
 
@@ -111,6 +136,7 @@ class ConfigureArguments {
     std::string& problem_;
     bool hostnameGiven_ = false;
     bool passwordStdin_ = false;
+    bool statusOption_ = false;
 };
 
 }  // namespace
@@ -124,7 +150,8 @@ bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& op
         const std::string& argument = arguments[index];
         if (const std::optional<DnsdMode> mode = ModeOf(argument)) {
             if (modeGiven) {
-                problem = "only one of --once, --configure, --show, --help (-h) and --version";
+                problem =
+                    "only one of --once, --configure, --show, --status, --help (-h) and --version";
                 return false;
             }
             options.mode = *mode;
@@ -135,14 +162,18 @@ bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& op
     }
     if (configure.Any() && options.mode != DnsdMode::Configure) {
         problem =
-            "--hostname, --password-stdin, --interval, --alt-port and --network-updates go with "
-            "--configure";
+            "--hostname, --password-stdin, --interval, --alt-port, --network-updates and "
+            "--heartbeat-url go with --configure";
+        return false;
+    }
+    if (configure.StatusOptions() && options.mode != DnsdMode::Status) {
+        problem = "--user and --json go with --status";
         return false;
     }
     if (options.mode == DnsdMode::Configure && !configure.Complete()) {
         problem =
-            "--configure needs --hostname NAME and --password-stdin (or --network-updates "
-            "alone)";
+            "--configure needs --hostname NAME and --password-stdin (or --network-updates or "
+            "--heartbeat-url alone)";
         return false;
     }
     options.recordGiven = configure.RecordGiven();

@@ -24,7 +24,7 @@ inline constexpr int kExitUsage = 64;
 inline constexpr int kIntervalStepMinutes = 15;
 inline constexpr int kMaxIntervalMinutes = 365 * 24 * 60;
 
-enum class DnsdMode { Service, Once, Configure, Show, Help, Version };
+enum class DnsdMode { Service, Once, Configure, Show, Help, Version, Status };
 
 struct DnsdOptions {
     DnsdMode mode = DnsdMode::Service;
@@ -34,6 +34,11 @@ struct DnsdOptions {
     std::optional<bool> altPort;
     // --network-updates: the stored "UpdateOnNetworkChange" switch.
     std::optional<bool> networkUpdates;
+    // --heartbeat-url: the stored "HeartbeatUrl" (empty: remove it).
+    std::optional<std::string> heartbeatUrl;
+    // --status only: --user (the user's record only) and --json (the record with the verdict).
+    bool statusUser = false;
+    bool statusJson = false;
     // --hostname and --password-stdin were given: a whole record is stored. Without them
     // --configure only sets --network-updates beside the stored record.
     bool recordGiven = false;

@@ -263,11 +263,34 @@ bool SwitchOf(const RegistryValues& values, const char* name, bool absent,
     return DwordIsSet(stored->data);
 }
 
+// One of our own texts beside the record, stored as a string of printable characters: empty when
+// it is not stored, or is stored otherwise (it is then named in `ignored`).
+std::string TextOf(const RegistryValues& values, const char* name,
+                   std::vector<std::string>& ignored) {
+    const RegistryValue* stored = Find(values, name);
+    if (stored == nullptr) {
+        return {};
+    }
+    std::string text(stored->data.begin(), stored->data.end());
+    if (!text.empty() && text.back() == '\0') {
+        text.pop_back();
+    }
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x7F;
+    });
+    if (stored->type != RegistryType::String || text.size() > kMaxHeartbeatUrlBytes || !printable) {
+        ignored.emplace_back(name);
+        return {};
+    }
+    return text;
+}
+
 void ReadSwitches(const RegistryValues& values, StoredSettings& stored) {
     stored.ignoredValues.clear();
     stored.updateOnNetworkChange =
         SwitchOf(values, kUpdateOnNetworkChangeValue, true, stored.ignoredValues);
     stored.notifications = SwitchOf(values, kNotificationsValue, true, stored.ignoredValues);
+    stored.heartbeatUrl = TextOf(values, kHeartbeatUrlValue, stored.ignoredValues);
 }
 
 // Reads "UseAltPort" into `useAltPort`; false when it is not stored.
@@ -326,7 +349,7 @@ SettingsLoad ReadSettingsStore(Registry& registry, const std::vector<AdapterAddr
     const std::uint32_t error = registry.ReadValues(
         kSettingsKeyPath,
         {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue, kUseAltPortValue,
-         kUpdateOnNetworkChangeValue, kNotificationsValue, kKeyCheckValue},
+         kUpdateOnNetworkChangeValue, kNotificationsValue, kKeyCheckValue, kHeartbeatUrlValue},
         values);
     if (error == kRegistryNotFound) {
         return SettingsLoad::NotStored;
@@ -389,6 +412,20 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
 
 std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on) {
     const std::vector<RegistryWrite> batch = {{name, RegistryType::Dword, DwordBytes(on ? 1 : 0)}};
+    std::size_t failed = batch.size();
+    const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);
+    if (error != kRegistrySuccess && failed < batch.size()) {
+        throw FailedToSetData(name);
+    }
+    return error;
+}
+
+std::uint32_t WriteSettingsText(Registry& registry, const char* name, const std::string& text) {
+    std::vector<std::uint8_t> data(text.begin(), text.end());
+    data.push_back(0);
+    const std::vector<RegistryWrite> batch = {
+        text.empty() ? RegistryWrite::Delete(name)
+                     : RegistryWrite{name, RegistryType::String, std::move(data)}};
     std::size_t failed = batch.size();
     const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);
     if (error != kRegistrySuccess && failed < batch.size()) {

@@ -41,6 +41,8 @@ struct StoredSettings {
     bool updateOnNetworkChange = true;
     // "Notifications": absent or nonzero means on.
     bool notifications = true;
+    // "HeartbeatUrl": where to report each update to a monitoring service; empty when none.
+    std::string heartbeatUrl;
     // A password is stored with a check value that no adapter address of the candidates unwraps
     // to, and the first candidate gives no password either: settings.Password is then
     // DefaultPassword and must never be sent.
@@ -58,6 +60,9 @@ struct StoredSettings {
 
 inline constexpr const char* kUpdateOnNetworkChangeValue = "UpdateOnNetworkChange";
 inline constexpr const char* kNotificationsValue = "Notifications";
+inline constexpr const char* kHeartbeatUrlValue = "HeartbeatUrl";
+// A longer "HeartbeatUrl" is ignored as malformed.
+inline constexpr std::size_t kMaxHeartbeatUrlBytes = 2048;
 
 enum class SettingsLoad { Loaded, NotStored };
 
@@ -93,6 +98,11 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
 // record itself is left as it is. Returns kRegistrySuccess or the registry's error number; throws
 // SettingsError when the value cannot be written.
 std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on);
+
+// Writes one text beside the record ("HeartbeatUrl") as a string; an empty text removes the value.
+// The record itself is left as it is. Returns kRegistrySuccess or the registry's error number;
+// throws SettingsError when the value cannot be written.
+std::uint32_t WriteSettingsText(Registry& registry, const char* name, const std::string& text);
 
 // The status line that tells the user what to do after a save that the store refused with
 // `error`, or null when there is nothing the user can do but read the error. Only a machine-wide

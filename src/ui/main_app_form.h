@@ -21,6 +21,7 @@
 #include "settings/settings_store.h"
 #include "ui/client_state.h"
 #include "ui/main_window_view.h"
+#include "ui/state_observer.h"
 #include "ui/status_log.h"
 #include "ui/status_sink.h"
 #include "ui/update_trigger.h"
@@ -74,6 +75,10 @@ class TMainAppForm : private UpdateCycleHost {
     // What shows the client's state outside the window; it must outlive the model. Shown the
     // current state at once.
     void SetStatusSink(StatusSink& sink);
+
+    // Another keeper of the state (the state record, the heartbeat); it must outlive the model.
+    // Observers are told every change in the order they were added.
+    void AddStateObserver(StateObserver& observer);
 
     // Where the data key of each save comes from: the system's generator unless a test gives
     // another source, which must outlive the model.
@@ -165,6 +170,8 @@ class TMainAppForm : private UpdateCycleHost {
     const ClientState& State() const { return clientState_; }
     // The stored switch lets state changes be announced.
     bool Notifications() const { return notifications_; }
+    // The stored "HeartbeatUrl"; empty when none is stored.
+    const std::string& HeartbeatUrl() const { return heartbeatUrl_; }
     // The outcome of the last update cycle; empty before the first one.
     const std::optional<UpdateOutcome>& LastOutcome() const { return lastOutcome_; }
 
@@ -174,7 +181,8 @@ class TMainAppForm : private UpdateCycleHost {
     void SetLabelText(WindowLabel label, std::string text);
 
     void RunUpdateCycleNow(bool triggered = false);
-    void PublishState(StatusNotice notice = StatusNotice::None);
+    void PublishState(StatusNotice notice = StatusNotice::None,
+                      StateChange change = StateChange::Other);
     void ArmUpdateSoonTimer();
     void ShowNetworkWatchFailure();
     std::int64_t CurrentStamp();
@@ -246,6 +254,8 @@ class TMainAppForm : private UpdateCycleHost {
     NullStatusSink nullSink_;
     StatusSink* statusSink_ = &nullSink_;
     bool notifications_ = true;
+    std::vector<StateObserver*> stateObservers_;
+    std::string heartbeatUrl_;
 
     bool acceptEnabled_ = true;
     Picture pictures_[kImageButtonCount] = {};

@@ -125,7 +125,7 @@ void TMainAppForm::RunUpdateCycleNow(bool triggered) {
     updateTrigger_.CycleStarted(triggered, clock_.ElapsedMilliseconds());
     view_.SetTimerEnabled(WindowTimer::UpdateSoon, false);
     clientState_.CycleStarted();
-    PublishState();
+    PublishState(StatusNotice::None, StateChange::CycleStarted);
     try {
         lastOutcome_ = RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_);
     } catch (...) {
@@ -138,7 +138,7 @@ void TMainAppForm::RunUpdateCycleNow(bool triggered) {
     // The window shows every failure in its status box: no notification while it is open.
     const StatusNotice notice =
         clientState_.CycleFinished(*lastOutcome_, clock_.Now(), notifications_ && !windowShown_);
-    PublishState(notice);
+    PublishState(notice, StateChange::CycleFinished);
     // An event that came during the cycle, whose update-soon tick the cycle turned away.
     if (updateTrigger_.Pending()) {
         ArmUpdateSoonTimer();
@@ -150,12 +150,20 @@ void TMainAppForm::SetStatusSink(StatusSink& sink) {
     PublishState();
 }
 
-void TMainAppForm::PublishState(StatusNotice notice) {
+void TMainAppForm::PublishState(StatusNotice notice, StateChange change) {
     const StatusDisplay display = DisplayOf(clientState_, clock_.Formats());
     statusSink_->ShowStatus(display);
     if (notice != StatusNotice::None) {
         statusSink_->ShowNotification(notice, kApplicationTitle, display.line);
     }
+    for (StateObserver* observer : stateObservers_) {
+        observer->StateChanged(*this, change);
+    }
+}
+
+void TMainAppForm::AddStateObserver(StateObserver& observer) {
+    stateObservers_.push_back(&observer);
+    observer.StateChanged(*this, StateChange::Other);
 }
 
 std::int64_t TMainAppForm::CurrentStamp() {

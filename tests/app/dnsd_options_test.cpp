@@ -63,6 +63,34 @@ TEST(DnsdOptions, TheNetworkSwitchGoesWithARecordOrAlone) {
     EXPECT_EQ(alone.networkUpdates, true);
 }
 
+TEST(DnsdOptions, StatusTakesUserAndJson) {
+    const DnsdOptions plain = Parsed({"--status"});
+    EXPECT_EQ(plain.mode, DnsdMode::Status);
+    EXPECT_FALSE(plain.statusUser);
+    EXPECT_FALSE(plain.statusJson);
+    const DnsdOptions both = Parsed({"--json", "--status", "--user"});
+    EXPECT_TRUE(both.statusUser);
+    EXPECT_TRUE(both.statusJson);
+    EXPECT_NE(Refusal({"--once", "--json"}).find("go with --status"), std::string::npos);
+    EXPECT_NE(Refusal({"--status", "--show"}).find("only one of"), std::string::npos);
+}
+
+TEST(DnsdOptions, TheHeartbeatUrlGoesWithARecordOrAlone) {
+    const DnsdOptions alone = Parsed({"--configure", "--heartbeat-url", "https://hc.example/a"});
+    EXPECT_FALSE(alone.recordGiven);
+    EXPECT_EQ(alone.heartbeatUrl, "https://hc.example/a");
+    EXPECT_EQ(Parsed({"--configure", "--heartbeat-url", ""}).heartbeatUrl, "");
+    EXPECT_EQ(Parsed({"--configure", "--hostname", "h", "--password-stdin", "--heartbeat-url",
+                      "http://127.0.0.1/p"})
+                  .heartbeatUrl,
+              "http://127.0.0.1/p");
+    EXPECT_NE(Refusal({"--configure", "--heartbeat-url", "hc.example/a"}).find("http://"),
+              std::string::npos);
+    EXPECT_NE(Refusal({"--configure", "--heartbeat-url"}).find("needs a value"), std::string::npos);
+    EXPECT_NE(Refusal({"--once", "--heartbeat-url", "http://x/"}).find("go with --configure"),
+              std::string::npos);
+}
+
 TEST(DnsdOptions, RefusesWhatItDoesNotUnderstand) {
     const std::pair<Arguments, const char*> cases[] = {
         {{"--bogus"}, "unknown argument"},

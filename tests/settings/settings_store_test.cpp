@@ -461,6 +461,32 @@ TEST_F(SettingsStore, MalformedSwitchesOfOursReadAsAbsentAndAreNamed) {
     EXPECT_TRUE(Load().ignoredValues.empty());
 }
 
+// The heartbeat URL beside the record: a string of printable characters, written and removed on
+// its own; stored any other way it reads as none and is named, and the record loads all the same.
+TEST_F(SettingsStore, TheHeartbeatUrlIsAPrintableStringBesideTheRecord) {
+    Save(Record("home.nodara.example", "secret"));
+    ASSERT_EQ(WriteSettingsText(registry, "HeartbeatUrl", "https://hc.example/abc"),
+              kRegistrySuccess);
+    EXPECT_EQ(Load().heartbeatUrl, "https://hc.example/abc");
+    EXPECT_EQ(Load().settings.Password, "secret");
+    const RegistryValue malformed[] = {
+        {RegistryType::Dword, Hex("01000000")},
+        {RegistryType::String, {'h', 't', ' ', 'x', 0}},
+        {RegistryType::String, {'h', '\n', 0}},
+        {RegistryType::String, Bytes(kMaxHeartbeatUrlBytes + 1, 'a')},
+    };
+    for (const RegistryValue& value : malformed) {
+        Stored()["HeartbeatUrl"] = value;
+        const StoredSettings stored = Load();
+        EXPECT_EQ(stored.heartbeatUrl, "");
+        EXPECT_EQ(stored.ignoredValues, std::vector<std::string>{"HeartbeatUrl"});
+        EXPECT_EQ(stored.settings.Password, "secret");
+    }
+    ASSERT_EQ(WriteSettingsText(registry, "HeartbeatUrl", ""), kRegistrySuccess);
+    EXPECT_EQ(Stored().count("HeartbeatUrl"), 0u);
+    EXPECT_TRUE(Load().ignoredValues.empty());
+}
+
 // A writer killed before any one value of a save leaves the old password or the new one, never
 // a check value beside a key it does not name. Killed between "Password" and "Key", it leaves the
 // new blocks under the old key without a check value, as a store of the earlier program: what

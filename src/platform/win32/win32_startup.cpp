@@ -11,6 +11,7 @@
 #include "platform/win32/mib_interface_table.h"
 #include "platform/win32/modal_loop.h"
 #include "platform/win32/service_marker.h"
+#include "platform/win32/state_keeping.h"
 #include "platform/win32/tray_status.h"
 #include "platform/win32/win32_local_clock.h"
 #include "platform/win32/win32_registry.h"
@@ -84,6 +85,8 @@ void Win32StartupPlatform::CreateWindowsAndRunMessageLoop() {
     window.Attach(form);
     form.SetStatusSink(trayStatus);
     window.AttachTrayStatus(trayStatus);
+    StateKeeping keeping(RecordWriter::Window, "lumafort-dns", UserStateFolder(), false, nullptr);
+    form.AddStateObserver(keeping.Recorder());
     Win32Window::SetEventErrorHandler(
         [&form](const std::string& text) { form.ShowEventError(text); });
     struct ErrorHandlerReset {

@@ -160,6 +160,8 @@ class DnsdDamagedStore : public testing::Test {
             LUMAFORT_DNSD_TEST_PROGRAM, arguments,
             {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
              "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
+             "STATE_DIRECTORY=" + (home_ / "state").string(),
+             "XDG_STATE_HOME=" + (home_ / "state").string(),
              "LUMAFORT_TEST_UPDATE_PORT=" + std::to_string(server.port()),
              "LUMAFORT_TEST_ALT_PORT=" + std::to_string(server.altPort()),
              "LUMAFORT_TEST_SYS_CLASS_NET=" + (home_ / "sys-class-net").string(), "LC_ALL=C"},

@@ -88,6 +88,8 @@ class DnsdEndToEnd : public testing::Test {
                 "LUMAFORT_TEST_UPDATE_PORT=" + std::to_string(port_),
                 "LUMAFORT_TEST_ALT_PORT=" + std::to_string(altPort_),
                 "LUMAFORT_TEST_SYS_CLASS_NET=" + sysClassNet_.string(),
+                "STATE_DIRECTORY=" + (home_ / "state").string(),
+                "XDG_STATE_HOME=" + (home_ / "user-state").string(),
                 "LC_ALL=C"};
     }
 

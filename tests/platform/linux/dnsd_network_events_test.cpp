@@ -79,6 +79,8 @@ class DnsdNetworkEvents : public testing::Test {
     std::vector<std::string> Environment() const {
         return {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
                 "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
+                "STATE_DIRECTORY=" + (home_ / "state").string(),
+                "XDG_STATE_HOME=" + (home_ / "state").string(),
                 "LUMAFORT_TEST_UPDATE_PORT=" + std::to_string(port_),
                 "LUMAFORT_TEST_ALT_PORT=" + std::to_string(port_),
                 "LUMAFORT_TEST_SYS_CLASS_NET=/sys/class/net",

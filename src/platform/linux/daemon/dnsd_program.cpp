@@ -14,6 +14,7 @@
 #include "platform/linux/curl_transport.h"
 #include "platform/linux/daemon/core_dumps.h"
 #include "platform/linux/daemon/dnsd_service.h"
+#include "platform/linux/daemon/dnsd_state.h"
 #include "platform/linux/daemon/dnsd_usage.h"
 #include "platform/linux/daemon/password_input.h"
 #include "platform/linux/file_registry.h"
@@ -29,7 +30,7 @@ int RunMode(const DnsdOptions& options, DnsdEnvironment& environment) {
         case DnsdMode::Service:
             return RunService(environment);
         case DnsdMode::Once:
-            return RunOnce(environment);
+            return RunOnceRecorded(environment);
         case DnsdMode::Show:
             return RunShow(environment);
         case DnsdMode::Configure: {
@@ -46,6 +47,7 @@ int RunMode(const DnsdOptions& options, DnsdEnvironment& environment) {
         }
         case DnsdMode::Help:
         case DnsdMode::Version:
+        case DnsdMode::Status:
             break;
     }
     return kExitUsage;
@@ -90,6 +92,10 @@ int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
     if (options.mode == DnsdMode::Version) {
         std::printf("lumafort-dnsd %s\n", kProgramVersion);
         return CheckStandardOutput(kExitSuccess);
+    }
+    // Reads a file and nothing else: no settings, no network.
+    if (options.mode == DnsdMode::Status) {
+        return CheckStandardOutput(RunStatus(stdout, options));
     }
     CurlTransportOptions transportOptions;
     transportOptions.abandon = [] { return AbandonWorkForStop(stderr); };

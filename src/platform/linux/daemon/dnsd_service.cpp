@@ -9,6 +9,7 @@
 
 #include "app/console_form.h"
 #include "app/dnsd_options.h"
+#include "platform/linux/daemon/dnsd_state.h"
 #include "platform/linux/daemon/event_loop.h"
 #include "platform/linux/daemon/suspend_watch.h"
 #include "platform/linux/daemon/systemd_notifier.h"
@@ -89,6 +90,9 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     TMainAppForm& form = console.Form();
     SystemdNotifier notifier;
     form.SetStatusSink(notifier);
+    StateKeeping keeping(RecordWriter::Service, "lumafort-dnsd", WriterStateFolder(),
+                          TellStateLine);
+    form.AddStateObserver(keeping.Recorder());
     console.View().SetCountdownTimerForwarded(false);
     console.CreateHidden();
     NetworkWatch network;

@@ -9,6 +9,8 @@ std::string DnsdUsageText() {
            "                     [--interval MINUTES] [--alt-port on|off]\n"
            "                     [--network-updates on|off]\n"
            "       lumafort-dnsd --configure --network-updates on|off\n"
+           "       lumafort-dnsd --configure --heartbeat-url URL\n"
+           "       lumafort-dnsd --status [--user] [--json]\n"
            "\n"
            "Keeps one host name of the Lumafort dynamic DNS service pointed at this machine.\n"
            "\n"
@@ -25,15 +27,26 @@ std::string DnsdUsageText() {
            "                just that switch; a running service reads it on SIGHUP.\n"
            "  --show        print the stored host name, interval, alternative-port flag and\n"
            "                network-updates switch.\n"
+           "  --heartbeat-url URL  with --configure: after each acknowledged update GET the\n"
+           "                URL, after a second failure in a row GET URL/fail (an empty URL\n"
+           "                removes it). Given alone, it changes just that value.\n"
+           "  --status      say whether the client on this machine works, from the state\n"
+           "                record of the service (else the user's; --user: the user's only),\n"
+           "                as one line for monitoring; --json prints the record with it.\n"
            "\n"
            "The settings live in $XDG_CONFIG_HOME/lumafort/dynamic-dns-service.reg\n"
-           "(~/.config/... when unset); the service's lock in $XDG_RUNTIME_DIR.\n"
+           "(~/.config/... when unset); the service's lock in $XDG_RUNTIME_DIR; the state\n"
+           "record in $STATE_DIRECTORY/state.json, else /var/lib/lumafort-dns/state.json for\n"
+           "root, else $XDG_STATE_HOME/lumafort-dns/state.json (~/.local/state/...).\n"
            "\n"
            "Exit status: 0 success; 1 update or settings failed; 2 no settings stored;\n"
            "3 the service already runs; 4 the stored password cannot be used on this\n"
            "machine (damaged, or its network adapters changed: store it again with\n"
            "--configure);\n"
-           "64 command line not understood.\n";
+           "64 command line not understood.\n"
+           "--status: 0 OK; 1 WARNING; 2 CRITICAL (failing twice in a row, no settings,\n"
+           "password unusable, the client stopped or overdue); 3 UNKNOWN (no record).\n"
+           "The service's history: journalctl -u lumafort-dnsd.\n";
 }
 
 }  // namespace lumafort

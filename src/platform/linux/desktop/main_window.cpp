@@ -85,6 +85,7 @@ MainWindow::MainWindow(DesktopEnvironment& environment)
     BuildTray();
     BuildTabOrder();
     form_.SetStatusSink(trayStatus_);
+    KeepState();
     BuildTimers();
     InstallElementAccessibleFactory();
     qApp->installEventFilter(this);
@@ -739,6 +740,15 @@ void MainWindow::StatusMessageAdded(std::string_view text) {
     if (statusObserver_) {
         statusObserver_(text);
     }
+}
+
+// The state record beside the window (the user's, whoever runs it) and the heartbeat.
+void MainWindow::KeepState() {
+    stateKeeping_ = std::make_unique<StateKeeping>(
+        RecordWriter::Window, "lumafort-dns", UserStateFolder(), [](const std::string& line) {
+            std::fputs(("lumafort-dns: " + line + "\n").c_str(), stderr);
+        });
+    form_.AddStateObserver(stateKeeping_->Recorder());
 }
 
 }  // namespace lumafort

@@ -23,6 +23,7 @@
 #include "platform/linux/desktop/tray_status.h"
 #include "platform/linux/desktop/window_parts.h"
 #include "platform/linux/network_watch.h"
+#include "platform/linux/state_keeping.h"
 #include "ui/main_app_form.h"
 #include "ui/window_accessibility.h"
 #include "ui/window_layout.h"
@@ -155,6 +156,7 @@ class MainWindow : public QWidget, private MainWindowView {
     void CentreOnFirstShow();
     QWidget* DialogOwner();
     void TakeKeyboardBack();
+    void KeepState();
 
     TMainAppForm form_;
     QImage background_;  // the 100 % background, whose colours the focus mark reads
@@ -176,6 +178,7 @@ class MainWindow : public QWidget, private MainWindowView {
     std::array<QTimer, 4> timers_;
     std::unique_ptr<NetworkWatch> network_;
     std::unique_ptr<QSocketNotifier> networkNotifier_;
+    std::unique_ptr<StateKeeping> stateKeeping_;
     std::function<void(std::string_view)> statusObserver_;
     std::function<void()> endHandler_;
     std::function<bool()> trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };

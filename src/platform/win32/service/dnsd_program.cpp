@@ -10,6 +10,7 @@
 #include "app/dnsd_options.h"
 #include "build_config.h"
 #include "platform/win32/mib_interface_table.h"
+#include "platform/win32/service/dnsd_state.h"
 #include "platform/win32/service/password_line.h"
 #include "platform/win32/service/service_body.h"
 #include "platform/win32/service/service_control.h"
@@ -78,13 +79,14 @@ int RunMode(const DnsdOptions& options, bool foreground, DnsdEnvironment& enviro
                 std::fprintf(environment.err, "%s\n", kServiceRunsText);
                 return kExitAlreadyRunning;
             }
-            return RunOnce(environment);
+            return RunOnceRecorded(environment);
         case DnsdMode::Show:
             return RunShow(environment);
         case DnsdMode::Configure:
             return RunConfigureFromInput(environment, options);
         case DnsdMode::Help:
         case DnsdMode::Version:
+        case DnsdMode::Status:
             break;
     }
     return kExitUsage;
@@ -115,6 +117,10 @@ int RunDnsdProgram(const std::vector<std::string>& arguments, const UpdateServer
         std::printf("lumafort-dnsd %s\n", kProgramVersion);
         return kExitSuccess;
     }
+    // Reads a file and nothing else: no settings, no network.
+    if (options.mode == DnsdMode::Status) {
+        return RunStatus(stdout, options);
+    }
     WinInetTransport transport(server.host, server.port, server.alternativePort);
     Win32LocalClock clock;
     Win32Registry registry;
@@ -129,6 +135,8 @@ std::string WindowsDnsdUsageText() {
            "                     [--interval MINUTES] [--alt-port on|off]\n"
            "                     [--network-updates on|off]\n"
            "       lumafort-dnsd --configure --network-updates on|off\n"
+           "       lumafort-dnsd --configure --heartbeat-url URL\n"
+           "       lumafort-dnsd --status [--user] [--json]\n"
            "\n"
            "Keeps one host name of the Lumafort dynamic DNS service pointed at this machine.\n"
            "\n"
@@ -144,16 +152,26 @@ std::string WindowsDnsdUsageText() {
            "                Given alone, it changes just that switch.\n"
            "  --show        print the stored host name, interval, alternative-port flag and\n"
            "                network-updates switch.\n"
+           "  --heartbeat-url URL  with --configure: after each acknowledged update GET the\n"
+           "                URL, after a second failure in a row GET URL/fail (an empty URL\n"
+           "                removes it). Given alone, it changes just that value.\n"
+           "  --status      say whether the client on this machine works, from the state\n"
+           "                record of the service (else the user's; --user: the user's only),\n"
+           "                as one line for monitoring; --json prints the record with it.\n"
            "\n"
            "The settings are the window program's, in HKEY_LOCAL_MACHINE (32-bit view);\n"
            "sc control LumafortDns paramchange makes the running service read them again.\n"
-           "The service's messages go to the event log.\n"
+           "The service's messages go to the event log. The state record: the service's in\n"
+           "%ProgramData%\\Lumafort\\Dynamic DNS Service\\state.json, the window program's\n"
+           "and --once's in %LOCALAPPDATA%\\Lumafort\\Dynamic DNS Service\\state.json.\n"
            "\n"
            "Exit status: 0 success; 1 update or settings failed; 2 no settings stored;\n"
            "3 the service already runs; 4 the stored password cannot be used on this\n"
            "machine (damaged, or its network adapters changed: store it again with\n"
            "--configure);\n"
-           "64 command line not understood.\n";
+           "64 command line not understood.\n"
+           "--status: 0 OK; 1 WARNING; 2 CRITICAL (failing twice in a row, no settings,\n"
+           "password unusable, the client stopped or overdue); 3 UNKNOWN (no record).\n";
 }
 
 }  // namespace lumafort

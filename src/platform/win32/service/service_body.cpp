@@ -10,6 +10,7 @@
 #include "platform/win32/gdi_handles.h"
 #include "platform/win32/service/service_view.h"
 #include "platform/win32/service_marker.h"
+#include "platform/win32/state_keeping.h"
 #include "ui/main_app_form.h"
 
 namespace lumafort {
@@ -77,6 +78,9 @@ int ServiceBody::Run(const std::function<void()>& started) {
     ServiceView view(environment_.out, environment_.err, &loop_, sink_);
     TMainAppForm form(MainAppFormServices{view, environment_.transport, environment_.clock,
                                           environment_.registry, environment_.interfaceTable});
+    StateKeeping keeping(RecordWriter::Service, "lumafort-dnsd", ServiceStateFolder(), true,
+                         [this](const std::string& line) { Tell(EventKind::Warning, line); });
+    form.AddStateObserver(keeping.Recorder());
     const auto showError = [&form](const std::string& text) { form.ShowEventError(text); };
     RunEvent([&] { form.FormCreate(kStartHiddenParameters); }, showError);
     if (view.EndRequested() || view.ErrorBoxesShown() != 0) {

@@ -59,6 +59,8 @@ class OneClientPerUser : public DesktopFixture {
     std::vector<std::string> Environment() const {
         return {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
                 "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
+                "STATE_DIRECTORY=" + (home_ / "state").string(),
+                "XDG_STATE_HOME=" + (home_ / "state").string(),
                 "LUMAFORT_TEST_UPDATE_PORT=" + std::to_string(server_.ports().port),
                 "LUMAFORT_TEST_ALT_PORT=" + std::to_string(server_.ports().alternativePort)};
     }

@@ -13,6 +13,10 @@ them for as long as the scenarios run.
 """
 
 import argparse
+import calendar
+import http.server
+import glob
+import json
 import os
 import re
 import socket
@@ -20,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -85,6 +90,34 @@ def service_state():
 
 RUNNING = 4
 STOPPED = 1
+RECORD_FOLDER = os.path.join("Lumafort", "Dynamic DNS Service", "state.json")
+EXIT_OK = 0
+EXIT_CRITICAL = 2
+
+
+def service_record_file():
+    return os.path.join(os.environ["WINEPREFIX"], "drive_c", "ProgramData", RECORD_FOLDER)
+
+
+def user_record_file():
+    found = glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "AppData",
+                                   "Local", RECORD_FOLDER))
+    return found[0] if found else os.devnull
+
+
+def fresh_record(path, since, state="registered"):
+    """The state record at `path` once it is in `state` with an acknowledgement from `since` (UTC
+    seconds) on; None before."""
+    try:
+        with open(path, encoding="utf-8") as text:
+            record = json.load(text)
+    except (OSError, ValueError):
+        return None
+    acknowledged = record.get("last_acknowledgement")
+    if record.get("state") != state or acknowledged is None:
+        return None
+    at = calendar.timegm(time.strptime(acknowledged, "%Y-%m-%dT%H:%M:%SZ"))
+    return record if at >= since - 1 else None
 
 
 EVENTS = None  # the file the service copy writes its events to
@@ -157,6 +190,32 @@ class StuckServer:
             connection.close()
 
 
+class HeartbeatServer:
+    """An HTTP server on loopback that answers 200 to every GET and keeps the paths asked for."""
+
+    def __init__(self):
+        paths = self.paths = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                paths.append(self.path)
+                self.send_response(200)
+                self.send_header("Content-Length", "2")
+                self.end_headers()
+                self.wfile.write(b"OK")
+
+            def log_message(self, *_):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/ping/abc" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 class ServiceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -209,6 +268,7 @@ class ServiceTest(unittest.TestCase):
     def test_c_started_service_updates_refuses_others_and_stops(self):
         log_before = len(server_log())
         events_before = len(events())
+        started = time.time()
         create_service(server_ports())
         self.assertEqual(wine("sc", "start", SERVICE).returncode, 0)
         wait_until(lambda: service_state() == RUNNING, "the service to run")
@@ -217,6 +277,15 @@ class ServiceTest(unittest.TestCase):
         self.assertIn("GET /auth.php?u=%s&p=$1$" % HOST, server_log()[log_before:])
         self.assertIn(("information", "Lumafort Dynamic DNS Service has been started."),
                       events()[events_before:])
+        # The state record, and --status reading it as a monitoring check would.
+        record = wait_until(lambda: fresh_record(service_record_file(), started),
+                            "the service's state record")
+        self.assertEqual((record["writer"], record["program"], record["registered_address"]),
+                         ("service", "lumafort-dnsd", "127.0.0.1"))
+        status = wine(ARGS.service_program, "--ports", "1,2", "--status")
+        self.assertEqual(status.returncode, EXIT_OK, status.stdout)
+        self.assertTrue(status.stdout.startswith("LUMAFORT DNS OK - registered 127.0.0.1 at "),
+                        status.stdout)
 
         # Settings stored while it runs take effect at the parameter-change control.
         loads_before = events().count(("information", SETTINGS_LOADED))
@@ -244,6 +313,9 @@ class ServiceTest(unittest.TestCase):
         print("stop while idle: %.2f s" % seconds, file=sys.stderr)
         self.assertLess(seconds, STOP_LIMIT_S)
         self.assertEqual(service_state(), STOPPED)
+        status = wine(ARGS.service_program, "--ports", "1,2", "--status")
+        self.assertEqual(status.returncode, EXIT_CRITICAL, status.stdout)
+        self.assertIn(" is not running; last: registered 127.0.0.1", status.stdout)
         self.assertEqual(wine("sc", "delete", SERVICE).returncode, 0)
         self.assertNotEqual(wine("sc", "query", SERVICE).returncode, 0)
         self.assertIsNone(service_state())
@@ -292,6 +364,43 @@ class ServiceTest(unittest.TestCase):
             self.assertLess(seconds, STOP_LIMIT_S)
         finally:
             stuck.close()
+
+
+    def test_f_the_window_program_keeps_its_record(self):
+        windowed.ARGS = argparse.Namespace(program=ARGS.window_program, probe=ARGS.probe,
+                                           wine_run=ARGS.wine_run, server_dir=ARGS.server_dir)
+        started = time.time()
+        program = windowed.Program("/h")
+        try:
+            record = wait_until(lambda: fresh_record(user_record_file(), started),
+                                "the window program's state record",
+                                state=lambda: program.output_text())
+            self.assertEqual((record["writer"], record["program"]), ("window", "lumafort-dns"))
+            status = wine(ARGS.service_program, "--ports", "1,2", "--status", "--user")
+            self.assertEqual(status.returncode, EXIT_OK, status.stdout)
+        finally:
+            program.stop()
+        status = wine(ARGS.service_program, "--ports", "1,2", "--status", "--user", "--json")
+        self.assertEqual(status.returncode, EXIT_CRITICAL, status.stdout)
+        self.assertEqual(json.loads(status.stdout)["verdict"], "CRITICAL")
+
+
+    def test_g_once_pings_the_heartbeat_through_wininet(self):
+        heartbeat = HeartbeatServer()
+        try:
+            ports = "%d,%d" % tuple(server_ports())
+            configured = wine(ARGS.service_program, "--ports", ports, "--configure",
+                              "--heartbeat-url", heartbeat.url)
+            self.assertEqual(configured.returncode, 0, configured.stdout)
+            once = wine(ARGS.service_program, "--ports", ports, "--once")
+            self.assertEqual(once.returncode, 0, once.stdout)
+            self.assertEqual(heartbeat.paths, ["/ping/abc"])
+            self.assertNotIn("heartbeat", once.stdout)
+            status = wine(ARGS.service_program, "--ports", "1,2", "--status", "--user")
+            self.assertEqual(status.returncode, EXIT_OK, status.stdout)
+        finally:
+            wine(ARGS.service_program, "--ports", "1,2", "--configure", "--heartbeat-url", "")
+            heartbeat.close()
 
 
 class SquattedMarkerTest(unittest.TestCase):
