@@ -11,6 +11,7 @@
 #include "settings/client_settings.h"
 #include "settings/random_source.h"
 #include "settings/registry.h"
+#include "settings/route_preference.h"
 
 namespace lumafort {
 
@@ -41,6 +42,9 @@ struct StoredSettings {
     bool updateOnNetworkChange = true;
     // "Notifications": absent or nonzero means on.
     bool notifications = true;
+    // "AddressFamily" (DWORD 0, 4 or 6), "UseTemporaryIPv6" (DWORD) and "Interface" (string); any
+    // of them absent or malformed leaves its default.
+    RoutePreference route;
     // A password is stored with a check value that no adapter address of the candidates unwraps
     // to, and the first candidate gives no password either: settings.Password is then
     // DefaultPassword and must never be sent.
@@ -58,6 +62,11 @@ struct StoredSettings {
 
 inline constexpr const char* kUpdateOnNetworkChangeValue = "UpdateOnNetworkChange";
 inline constexpr const char* kNotificationsValue = "Notifications";
+inline constexpr const char* kAddressFamilyValue = "AddressFamily";
+inline constexpr const char* kUseTemporaryIpv6Value = "UseTemporaryIPv6";
+inline constexpr const char* kInterfaceValue = "Interface";
+// Longer than any interface name a platform gives; a longer "Interface" is malformed.
+inline constexpr std::size_t kMaxInterfaceNameBytes = 255;
 
 enum class SettingsLoad { Loaded, NotStored };
 
@@ -93,6 +102,10 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
 // record itself is left as it is. Returns kRegistrySuccess or the registry's error number; throws
 // SettingsError when the value cannot be written.
 std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on);
+// Writes "AddressFamily" beside the record, the same way.
+std::uint32_t WriteAddressFamily(Registry& registry, AddressFamily family);
+// Writes "Interface" beside the record as a string; empty means any interface.
+std::uint32_t WriteInterfaceName(Registry& registry, const std::string& name);
 
 // The status line that tells the user what to do after a save that the store refused with
 // `error`, or null when there is nothing the user can do but read the error. Only a machine-wide

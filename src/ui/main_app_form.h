@@ -161,6 +161,8 @@ class TMainAppForm : private UpdateCycleHost {
     const ClientState& State() const { return clientState_; }
     // The stored switch lets state changes be announced.
     bool Notifications() const { return notifications_; }
+    // The stored family, source and interface preference that each update follows.
+    const RoutePreference& Route() const { return route_; }
     // The outcome of the last update cycle; empty before the first one.
     const std::optional<UpdateOutcome>& LastOutcome() const { return lastOutcome_; }
 
@@ -240,6 +242,7 @@ class TMainAppForm : private UpdateCycleHost {
     NullStatusSink nullSink_;
     StatusSink* statusSink_ = &nullSink_;
     bool notifications_ = true;
+    RoutePreference route_;
 
     bool acceptEnabled_ = true;
     Picture pictures_[kImageButtonCount] = {};

@@ -34,6 +34,7 @@ void TMainAppForm::Action_LoadSettings() {
     settingsStored_ = settingsLoaded_ && PasswordUsable();
     updateOnNetworkChange_ = stored.updateOnNetworkChange;
     notifications_ = stored.notifications;
+    route_ = stored.route;
     updateTrigger_.SettingsChanged();
     clientState_.SettingsFound(settingsStored_);
     PublishState();
