@@ -120,6 +120,9 @@ class RouteAndSource : public testing::Test {
         server_.reset();
         if (!home_.empty()) {
             umount("/etc/hosts");
+            // The pair goes with its first end; the server's namespace may outlive its deletion
+            // for a moment, and the next test makes the pair again.
+            RunProgramToEnd(kIp, {"link", "del", "c0"}, {}, "", kProcessTimeoutMs);
             RunProgramToEnd(kIp, {"netns", "del", kServerNamespace}, {}, "", kProcessTimeoutMs);
             umount("/run/netns");
             fs::remove_all(home_);
@@ -263,6 +266,24 @@ TEST_F(RouteAndSource, AFamilyWithoutAnAddressIsNamedAndAnAddressTheServerWasTol
                               "No IPv6 address for the update server.\n"),
               std::string::npos)
         << noIpv6.out;
+
+    // Bound to the veth, the update goes; bound to a link that is down, nothing is sent.
+    WriteFile(home_ / "hosts", std::string("198.51.100.1 ") + kUpdateHost + "\n");
+    ASSERT_EQ(Dnsd({"--configure", "--address-family", "ipv4", "--interface", "c0"}).exitCode, 0);
+    ProgramRun bound;
+    EXPECT_EQ(UpdateOnce(bound), (std::vector<std::string>{kClientIpv4, kClientIpv4}));
+    EXPECT_EQ(bound.exitCode, 0) << bound.out;
+    Ip({"tuntap", "add", "dev", "tun8", "mode", "tun"});
+    ASSERT_EQ(Dnsd({"--configure", "--interface", "tun8"}).exitCode, 0);
+    const ProgramRun down = Dnsd({"--once"});
+    EXPECT_NE(down.out.find("Error occurred while sending challenge: 12029\n"
+                            "The interface tun8 is down: the update was not sent.\n"),
+              std::string::npos)
+        << down.out;
+    // The next update's requests are the only ones the server logs after the bound one.
+    ASSERT_EQ(Dnsd({"--configure", "--interface", ""}).exitCode, 0);
+    ProgramRun any;
+    EXPECT_EQ(UpdateOnce(any).size(), 2U) << server_->Err();
 
     StartServer({"--register-as", "100.64.7.7"});
     ASSERT_EQ(Dnsd({"--configure", "--address-family", "ipv4"}).exitCode, 0);
