@@ -437,10 +437,10 @@ HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& re
     InitialiseCurlOnce();
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(options_.totalTimeoutMs);
-    std::string hostHeader = HostHeaderValue(server_.host, server_.PortFor(useAlternativePort));
+    const unsigned port = server_.PortFor(useAlternativePort);
+    std::string hostHeader = HostHeaderValue(server_.host, port);
     std::string url = "http://" + hostHeader + *target;
     const EasyHandle easy(curl_easy_init());
-    const unsigned port = server_.PortFor(useAlternativePort);
     const HeaderList pinned = PinnedEntry(server_.host, port, pinnedAddress_);
     if (!easy || (!pinned && !pinnedAddress_.empty() && !IsIpAddressText(server_.host))) {
         return kErrorNotEnoughMemory;
