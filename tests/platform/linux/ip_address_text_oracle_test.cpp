@@ -4,7 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,7 +21,7 @@ constexpr int kChangedAddresses = 50'000;
 constexpr std::size_t kLongestRandomText = 46;  // the longest IPv6 text and some
 constexpr char kAddressCharacters[] = "0123456789abcdefABCDEFg:.:.:.x";
 // ::ffff:0:0/96, the IPv4-mapped addresses.
-constexpr long kMappedPrefixBytes = 12;
+constexpr std::size_t kMappedPrefixBytes = 12;
 
 bool InetPton(int family, const std::string& text) {
     unsigned char address[sizeof(in6_addr)];
@@ -32,20 +32,22 @@ bool InetPton(int family, const std::string& text) {
 // IPv4 address it maps.
 std::optional<IpAddress> InetPtonBytes(const std::string& text) {
     IpAddress address;
-    if (inet_pton(AF_INET, text.c_str(), address.bytes.data()) == 1) {
+    in_addr four{};
+    if (inet_pton(AF_INET, text.c_str(), &four) == 1) {
+        std::memcpy(address.bytes.data(), &four, sizeof four);
         return address;
     }
-    if (inet_pton(AF_INET6, text.c_str(), address.bytes.data()) != 1) {
+    in6_addr six{};
+    if (inet_pton(AF_INET6, text.c_str(), &six) != 1) {
         return std::nullopt;
     }
-    const in6_addr* six = reinterpret_cast<const in6_addr*>(address.bytes.data());
-    if (IN6_IS_ADDR_V4MAPPED(six)) {
-        IpAddress mapped;
-        std::copy(address.bytes.begin() + kMappedPrefixBytes, address.bytes.end(),
-                  mapped.bytes.begin());
-        return mapped;
+    if (IN6_IS_ADDR_V4MAPPED(&six)) {
+        std::memcpy(address.bytes.data(), six.s6_addr + kMappedPrefixBytes,
+                    sizeof six - kMappedPrefixBytes);
+        return address;
     }
     address.ipv6 = true;
+    std::memcpy(address.bytes.data(), &six, sizeof six);
     return address;
 }
 
