@@ -5,6 +5,7 @@
 
 #include "app/console_form.h"
 #include "app/error_text.h"
+#include "app/last_warning_record.h"
 #include "settings/guarded_storage.h"
 #include "settings/settings_rules.h"
 #include "settings/settings_store.h"
@@ -104,23 +105,6 @@ bool Store(DnsdEnvironment& environment, const std::uint8_t address[kAdapterAddr
     return false;
 }
 
-// Writes the "UpdateOnNetworkChange" switch beside the record; false with the reason told when it
-// was not written.
-bool StoreNetworkSwitch(DnsdEnvironment& environment, bool on) {
-    try {
-        const std::uint32_t error =
-            WriteSettingsSwitch(environment.registry, kUpdateOnNetworkChangeValue, on);
-        if (error == kRegistrySuccess) {
-            return true;
-        }
-        Complain(environment.err, "lumafort-dnsd: Settings could not be saved to registry (error " +
-                                      std::to_string(error) + ").");
-    } catch (const std::exception& error) {
-        Complain(environment.err, "lumafort-dnsd: " + ErrorBoxText(error.what()));
-    }
-    return false;
-}
-
 // Writes "HeartbeatUrl" beside the record (an empty URL removes it); false with the reason told
 // when it was not written.
 bool StoreHeartbeatUrl(DnsdEnvironment& environment, const std::string& url) {
@@ -138,16 +122,39 @@ bool StoreHeartbeatUrl(DnsdEnvironment& environment, const std::string& url) {
     return false;
 }
 
-// The values beside the record that --configure was given.
+// Writes each value given beside the record ("UpdateOnNetworkChange", "AddressFamily",
+// "Interface", "HeartbeatUrl"), each alone; false with the reason told when one was not written.
 bool StoreBesideRecord(DnsdEnvironment& environment, const DnsdOptions& options) {
-    return (!options.networkUpdates.has_value() ||
-            StoreNetworkSwitch(environment, *options.networkUpdates)) &&
-           (!options.heartbeatUrl.has_value() ||
-            StoreHeartbeatUrl(environment, *options.heartbeatUrl));
+    Registry& registry = environment.registry;
+    try {
+        std::uint32_t error = kRegistrySuccess;
+        if (options.networkUpdates.has_value()) {
+            error =
+                WriteSettingsSwitch(registry, kUpdateOnNetworkChangeValue, *options.networkUpdates);
+        }
+        if (error == kRegistrySuccess && options.addressFamily.has_value()) {
+            error = WriteAddressFamily(registry, *options.addressFamily);
+        }
+        if (error == kRegistrySuccess && options.interfaceName.has_value()) {
+            error = WriteInterfaceName(registry, *options.interfaceName);
+        }
+        if (error == kRegistrySuccess && options.heartbeatUrl.has_value()) {
+            return StoreHeartbeatUrl(environment, *options.heartbeatUrl);
+        }
+        if (error == kRegistrySuccess) {
+            return true;
+        }
+        Complain(environment.err, "lumafort-dnsd: Settings could not be saved to registry (error " +
+                                      std::to_string(error) + ").");
+    } catch (const std::exception& error) {
+        Complain(environment.err, "lumafort-dnsd: " + ErrorBoxText(error.what()));
+    }
+    return false;
 }
 
-// --configure --network-updates or --heartbeat-url alone: the values go beside a record that must
-// be there, since a store holding nothing else would not load. No password is read.
+// --configure with only values beside the record (--network-updates, --address-family,
+// --interface, --heartbeat-url): they go beside a record that must be there, since a store
+// holding nothing else would not load. No password is read.
 int ConfigureBesideRecordOnly(DnsdEnvironment& environment, const DnsdOptions& options) {
     const std::uint8_t anyAddress[kAdapterAddressBytes] = {};
     StoredSettings stored;
@@ -171,10 +178,35 @@ int ConfigureBesideRecordOnly(DnsdEnvironment& environment, const DnsdOptions& o
     return kExitSuccess;
 }
 
+const char* FamilyOptionText(AddressFamily family) {
+    switch (family) {
+        case AddressFamily::Ipv4:
+            return "ipv4";
+        case AddressFamily::Ipv6:
+            return "ipv6";
+        case AddressFamily::Automatic:
+            break;
+    }
+    return "auto";
+}
+
+// The family, source and interface an update leaves by, and the service's last warning.
+void ShowRoute(std::FILE* out, const StoredSettings& stored) {
+    const RoutePreference& route = stored.route;
+    std::fprintf(out, "Address family: %s\nIPv6 source: %s\nInterface: %s\nLast warning: %s\n",
+                 FamilyOptionText(route.family),
+                 route.useTemporaryIpv6 ? "system's choice" : "stable",
+                 route.interfaceName.empty() ? "any" : PrintableText(route.interfaceName).c_str(),
+                 stored.lastWarning.empty() ? "none" : PrintableText(stored.lastWarning).c_str());
+}
+
 }  // namespace
 
 int RunOnce(DnsdEnvironment& environment, StateObserver* recorder) {
     ConsoleForm console(environment);
+    NullStatusSink nobody;
+    LastWarningRecord lastWarning(nobody, environment.registry, console.Form());
+    console.Form().SetStatusSink(lastWarning);
     int exitCode = kExitFailure;
     if (!console.Create()) {
         return exitCode;
@@ -264,6 +296,7 @@ int RunShow(DnsdEnvironment& environment) {
                  PrintableText(settings.Hostname).c_str(),
                  MinutesText(settings.UpdateInterval).c_str(), settings.UseAltPort ? "on" : "off",
                  stored.updateOnNetworkChange ? "on" : "off");
+    ShowRoute(environment.out, stored);
     if (!stored.heartbeatUrl.empty()) {
         std::fprintf(environment.out, "Heartbeat URL: %s\n",
                      PrintableText(stored.heartbeatUrl).c_str());

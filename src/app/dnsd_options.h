@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/route_preference.h"
+
 namespace lumafort {
 
 inline constexpr int kExitSuccess = 0;
@@ -39,8 +41,13 @@ struct DnsdOptions {
     // --status only: --user (the user's record only) and --json (the record with the verdict).
     bool statusUser = false;
     bool statusJson = false;
+    // --address-family auto|ipv4|ipv6: the stored "AddressFamily".
+    std::optional<AddressFamily> addressFamily;
+    // --interface NAME: the stored "Interface" (empty for any).
+    std::optional<std::string> interfaceName;
     // --hostname and --password-stdin were given: a whole record is stored. Without them
-    // --configure only sets --network-updates beside the stored record.
+    // --configure only sets --network-updates, --address-family and --interface beside the
+    // stored record.
     bool recordGiven = false;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/update_route.h"
+
 namespace lumafort {
 
 // Where a transport sends its requests: one host, its port (0 for the HTTP default, 80) and the
@@ -39,6 +41,13 @@ class HttpTransport {
     // before a failure.
     virtual HttpResult HttpGetPage(const std::string& object, std::string& reply,
                                    bool useAlternativePort) = 0;
+
+    // An update begins: its requests follow `preference`, and all go to the server address that
+    // the first one reached. A transport that cannot choose ignores what it cannot.
+    virtual void BeginUpdate(const RoutePreference& preference) { static_cast<void>(preference); }
+    // What the last request of the update learnt of its way (or why it went nowhere); fields the
+    // platform cannot tell stay empty.
+    virtual RouteReport LastRoute() const { return {}; }
 };
 
 }  // namespace lumafort

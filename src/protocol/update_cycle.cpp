@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "protocol/address_warnings.h"
 #include "protocol/file_time.h"
 #include "protocol/md5_crypt.h"
 #include "protocol/time_stamp.h"
@@ -59,15 +60,33 @@ std::string ComputeResponse(const std::string& password, const std::string& salt
     return Md5Crypt(first.c_str(), salt2.c_str());
 }
 
+bool IsServiceCode(ExchangeResult result) {
+    return result >= ResultChallengeError && result <= ResultUnrecognized;
+}
+
+// The failure's one message, and after a transport failure what the transport can say of why.
+void ReportFailure(UpdateCycleHost& host, const HttpTransport& transport, ExchangeResult result,
+                   const std::string& message) {
+    host.AddStatusMessage(message);
+    if (IsServiceCode(result)) {
+        return;
+    }
+    const std::string why = RouteProblemText(transport.LastRoute());
+    if (!why.empty()) {
+        host.AddStatusMessage(why);
+    }
+}
+
 }  // namespace
 
 UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& transport,
                              LocalClock& clock, UpdateCycleHost& host,
-                             std::int64_t& LastUpdateStamp) {
+                             std::int64_t& LastUpdateStamp, const RoutePreference& route) {
     const LocalTime start = clock.Now();
     LastUpdateStamp = LocalTimeToFileTime(start);
     const std::string startStamp = FormatTimeStamp(start, clock.Formats());
     host.SetLastUpdateLabel(startStamp);
+    transport.BeginUpdate(route);
 
     std::string salt1;
     std::string salt2;
@@ -75,8 +94,8 @@ UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& tran
         RequestChallenge(transport, settings.Hostname, salt1, salt2, settings.UseAltPort);
     if (challenge != 0) {
         std::string message = ChallengeFailureMessage(challenge, startStamp);
-        host.AddStatusMessage(message);
-        return {Kind::ChallengeFailed, challenge, std::move(message), {}};
+        ReportFailure(host, transport, challenge, message);
+        return {Kind::ChallengeFailed, challenge, std::move(message), {}, {}};
     }
 
     const std::string response = ComputeResponse(settings.Password, salt1, salt2);
@@ -86,8 +105,8 @@ UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& tran
                                                            registrationLine, settings.UseAltPort);
     if (authorization != 0) {
         std::string message = AuthorizationFailureMessage(authorization, startStamp);
-        host.AddStatusMessage(message);
-        return {Kind::AuthorizationFailed, authorization, std::move(message), {}};
+        ReportFailure(host, transport, authorization, message);
+        return {Kind::AuthorizationFailed, authorization, std::move(message), {}, {}};
     }
 
     host.AddStatusMessage("DNS msg ack received at: " +
@@ -95,7 +114,12 @@ UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& tran
     if (!registrationLine.empty()) {
         host.AddStatusMessage(registrationLine);
     }
-    return {Kind::Acknowledged, 0, {}, RegisteredAddressOf(registrationLine)};
+    UpdateOutcome outcome{Kind::Acknowledged, 0, {}, RegisteredAddressOf(registrationLine), {}};
+    outcome.warnings = RegisteredAddressWarnings(outcome.registeredAddress, transport.LastRoute());
+    for (const std::string& warning : outcome.warnings) {
+        host.AddStatusMessage(warning);
+    }
+    return outcome;
 }
 
 }  // namespace lumafort

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/exchanges.h"
 #include "protocol/http_transport.h"
 #include "protocol/local_clock.h"
+#include "protocol/update_route.h"
 #include "settings/client_settings.h"
 
 namespace lumafort {
@@ -33,13 +35,20 @@ struct UpdateOutcome {
     std::string failureMessage;
     // The address the server said it registered; empty when it named none or on a failure.
     std::string registeredAddress;
+    // Why the registered address may not reach this machine, as logged after the
+    // acknowledgement's lines; empty when nothing is wrong with it.
+    std::vector<std::string> warnings;
 };
 
 // Runs one cycle with the accepted settings. `LastUpdateStamp` and the label take the start time
-// before anything is sent, so a failed cycle also counts as an attempt. Every failure adds
-// exactly one message. An error of the response hash (no memory) propagates.
+// before anything is sent, so a failed cycle also counts as an attempt. Both requests follow
+// `route`. Every failure adds exactly one message, and a transport failure whose way the transport
+// can explain (no address or route of the chosen family, the chosen interface missing) one line
+// more. An acknowledged update adds one warning line after its own lines for each reason why the
+// registered address may not reach this machine. An error of the response hash (no memory)
+// propagates.
 UpdateOutcome RunUpdateCycle(const ClientSettings& settings, HttpTransport& transport,
                              LocalClock& clock, UpdateCycleHost& host,
-                             std::int64_t& LastUpdateStamp);
+                             std::int64_t& LastUpdateStamp, const RoutePreference& route = {});
 
 }  // namespace lumafort

@@ -285,12 +285,64 @@ std::string TextOf(const RegistryValues& values, const char* name,
     return text;
 }
 
+std::uint32_t DwordOf(const std::vector<std::uint8_t>& data) {
+    return static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+           static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+}
+
+// "AddressFamily": automatic unless a DWORD of 4 or 6 is stored; any other stored value is named
+// in `ignored`.
+AddressFamily FamilyOf(const RegistryValues& values, std::vector<std::string>& ignored) {
+    const RegistryValue* stored = Find(values, kAddressFamilyValue);
+    if (stored == nullptr) {
+        return AddressFamily::Automatic;
+    }
+    if (stored->type == RegistryType::Dword && stored->data.size() == kDwordBytes) {
+        switch (DwordOf(stored->data)) {
+            case static_cast<std::uint32_t>(AddressFamily::Automatic):
+                return AddressFamily::Automatic;
+            case static_cast<std::uint32_t>(AddressFamily::Ipv4):
+                return AddressFamily::Ipv4;
+            case static_cast<std::uint32_t>(AddressFamily::Ipv6):
+                return AddressFamily::Ipv6;
+            default:
+                break;
+        }
+    }
+    ignored.emplace_back(kAddressFamilyValue);
+    return AddressFamily::Automatic;
+}
+
+// A text value beside the record: the text up to its first zero byte; empty when it is absent,
+// or is no string or longer than `limit` (it is then named in `ignored`).
+std::string TextBesideRecord(const RegistryValues& values, const char* name, std::size_t limit,
+                             std::vector<std::string>& ignored) {
+    const RegistryValue* stored = Find(values, name);
+    if (stored == nullptr) {
+        return {};
+    }
+    const auto end = std::find(stored->data.begin(), stored->data.end(), 0);
+    const auto length = static_cast<std::size_t>(end - stored->data.begin());
+    if (!IsHostnameType(stored->type) || length > limit) {
+        ignored.emplace_back(name);
+        return {};
+    }
+    return std::string(stored->data.begin(), end);
+}
+
 void ReadSwitches(const RegistryValues& values, StoredSettings& stored) {
     stored.ignoredValues.clear();
     stored.updateOnNetworkChange =
         SwitchOf(values, kUpdateOnNetworkChangeValue, true, stored.ignoredValues);
     stored.notifications = SwitchOf(values, kNotificationsValue, true, stored.ignoredValues);
     stored.heartbeatUrl = TextOf(values, kHeartbeatUrlValue, stored.ignoredValues);
+    stored.route.family = FamilyOf(values, stored.ignoredValues);
+    stored.route.useTemporaryIpv6 =
+        SwitchOf(values, kUseTemporaryIpv6Value, false, stored.ignoredValues);
+    stored.route.interfaceName =
+        TextBesideRecord(values, kInterfaceValue, kMaxInterfaceNameBytes, stored.ignoredValues);
+    stored.lastWarning =
+        TextBesideRecord(values, kLastWarningValue, kMaxLastWarningBytes, stored.ignoredValues);
 }
 
 // Reads "UseAltPort" into `useAltPort`; false when it is not stored.
@@ -341,6 +393,24 @@ void RefuseOverlongRecord(const ClientSettings& record) {
     }
 }
 
+RegistryWrite TextValue(const char* name, const std::string& text) {
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return {name, RegistryType::String, std::move(bytes)};
+}
+
+// Writes one value beside the record, which is left as it is.
+std::uint32_t WriteOneValue(Registry& registry, RegistryWrite value) {
+    const std::string name = value.name;
+    const std::vector<RegistryWrite> batch = {std::move(value)};
+    std::size_t failed = batch.size();
+    const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);
+    if (error != kRegistrySuccess && failed < batch.size()) {
+        throw FailedToSetData(name);
+    }
+    return error;
+}
+
 }  // namespace
 
 SettingsLoad ReadSettingsStore(Registry& registry, const std::vector<AdapterAddress>& candidates,
@@ -349,7 +419,8 @@ SettingsLoad ReadSettingsStore(Registry& registry, const std::vector<AdapterAddr
     const std::uint32_t error = registry.ReadValues(
         kSettingsKeyPath,
         {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue, kUseAltPortValue,
-         kUpdateOnNetworkChangeValue, kNotificationsValue, kKeyCheckValue, kHeartbeatUrlValue},
+         kUpdateOnNetworkChangeValue, kNotificationsValue, kKeyCheckValue, kHeartbeatUrlValue,
+         kAddressFamilyValue, kUseTemporaryIpv6Value, kInterfaceValue, kLastWarningValue},
         values);
     if (error == kRegistryNotFound) {
         return SettingsLoad::NotStored;
@@ -411,13 +482,34 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
 }
 
 std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on) {
-    const std::vector<RegistryWrite> batch = {{name, RegistryType::Dword, DwordBytes(on ? 1 : 0)}};
-    std::size_t failed = batch.size();
-    const std::uint32_t error = registry.WriteValues(kSettingsKeyPath, batch, failed);
-    if (error != kRegistrySuccess && failed < batch.size()) {
-        throw FailedToSetData(name);
+    return WriteOneValue(registry, {name, RegistryType::Dword, DwordBytes(on ? 1 : 0)});
+}
+
+std::uint32_t WriteAddressFamily(Registry& registry, AddressFamily family) {
+    return WriteOneValue(registry, {kAddressFamilyValue, RegistryType::Dword,
+                                    DwordBytes(static_cast<std::uint32_t>(family))});
+}
+
+std::uint32_t WriteInterfaceName(Registry& registry, const std::string& name) {
+    return WriteOneValue(registry, TextValue(kInterfaceValue, name));
+}
+
+std::uint32_t WriteLastWarning(Registry& registry, const std::string& warning) {
+    return WriteOneValue(registry,
+                         TextValue(kLastWarningValue, warning.substr(0, kMaxLastWarningBytes)));
+}
+
+std::string ReadLastWarning(Registry& registry) {
+    RegistryValues values;
+    const std::uint32_t error = registry.ReadValues(kSettingsKeyPath, {kLastWarningValue}, values);
+    if (error == kRegistryNotFound) {
+        return {};
     }
-    return error;
+    if (error != kRegistrySuccess) {
+        throw SettingsReadFailed(error);
+    }
+    std::vector<std::string> ignored;
+    return TextBesideRecord(values, kLastWarningValue, kMaxLastWarningBytes, ignored);
 }
 
 std::uint32_t WriteSettingsText(Registry& registry, const char* name, const std::string& text) {

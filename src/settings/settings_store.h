@@ -11,6 +11,7 @@
 #include "settings/client_settings.h"
 #include "settings/random_source.h"
 #include "settings/registry.h"
+#include "settings/route_preference.h"
 
 namespace lumafort {
 
@@ -43,6 +44,11 @@ struct StoredSettings {
     bool notifications = true;
     // "HeartbeatUrl": where to report each update to a monitoring service; empty when none.
     std::string heartbeatUrl;
+    // "AddressFamily" (DWORD 0, 4 or 6), "UseTemporaryIPv6" (DWORD) and "Interface" (string); any
+    // of them absent or malformed leaves its default.
+    RoutePreference route;
+    // "LastWarning": the service's last warning about the registered address; empty for none.
+    std::string lastWarning;
     // A password is stored with a check value that no adapter address of the candidates unwraps
     // to, and the first candidate gives no password either: settings.Password is then
     // DefaultPassword and must never be sent.
@@ -63,6 +69,13 @@ inline constexpr const char* kNotificationsValue = "Notifications";
 inline constexpr const char* kHeartbeatUrlValue = "HeartbeatUrl";
 // A longer "HeartbeatUrl" is ignored as malformed.
 inline constexpr std::size_t kMaxHeartbeatUrlBytes = 2048;
+inline constexpr const char* kAddressFamilyValue = "AddressFamily";
+inline constexpr const char* kUseTemporaryIpv6Value = "UseTemporaryIPv6";
+inline constexpr const char* kInterfaceValue = "Interface";
+inline constexpr const char* kLastWarningValue = "LastWarning";
+inline constexpr std::size_t kMaxLastWarningBytes = 1024;
+// Longer than any interface name a platform gives; a longer "Interface" is malformed.
+inline constexpr std::size_t kMaxInterfaceNameBytes = 255;
 
 enum class SettingsLoad { Loaded, NotStored };
 
@@ -98,6 +111,16 @@ std::uint32_t WriteSettingsStore(Registry& registry, RandomSource& random,
 // record itself is left as it is. Returns kRegistrySuccess or the registry's error number; throws
 // SettingsError when the value cannot be written.
 std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on);
+// Writes "AddressFamily" beside the record, the same way.
+std::uint32_t WriteAddressFamily(Registry& registry, AddressFamily family);
+// Writes "Interface" beside the record as a string; empty means any interface.
+std::uint32_t WriteInterfaceName(Registry& registry, const std::string& name);
+// Writes "LastWarning" beside the record as a string (cut to kMaxLastWarningBytes); empty says the
+// last update had nothing to warn about.
+std::uint32_t WriteLastWarning(Registry& registry, const std::string& warning);
+// The stored "LastWarning" alone; empty when none (or a malformed one) is stored. Throws as a
+// load does when the store cannot be read.
+std::string ReadLastWarning(Registry& registry);
 
 // Writes one text beside the record ("HeartbeatUrl") as a string; an empty text removes the value.
 // The record itself is left as it is. Returns kRegistrySuccess or the registry's error number;

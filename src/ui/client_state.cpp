@@ -66,9 +66,16 @@ StatusNotice ClientState::CycleFinished(const UpdateOutcome& outcome, const Loca
         failuresInRow_ = 0;
         const bool wasAnnounced = failingAnnounced_;
         failingAnnounced_ = false;
+        warning_ = outcome.warnings.empty() ? std::string() : outcome.warnings.front();
+        const bool newWarning = !warning_.empty() && warning_ != warningTold_;
+        warningTold_ = warning_;
+        if (newWarning && noticesAllowed) {
+            return StatusNotice::Warning;
+        }
         return wasAnnounced && noticesAllowed ? StatusNotice::Back : StatusNotice::None;
     }
     status_ = ClientStatus::Failing;
+    warning_.clear();
     failureMessage_ = outcome.failureMessage;
     if (failuresInRow_ == 0) {
         failingSince_ = at;
@@ -85,7 +92,7 @@ StatusNotice ClientState::CycleFinished(const UpdateOutcome& outcome, const Loca
 TrayLook ClientState::Look() const {
     switch (status_) {
         case ClientStatus::Registered:
-            return TrayLook::Registered;
+            return warning_.empty() ? TrayLook::Registered : TrayLook::Attention;
         case ClientStatus::Waiting:
         case ClientStatus::Updating:
             return TrayLook::Updating;
@@ -105,7 +112,8 @@ std::string ClientState::Line(const RegionalFormats& formats) const {
         case ClientStatus::Updating:
             return kUpdatingText;
         case ClientStatus::Registered:
-            return RegisteredLine(address_, FormatShortTime(at_, formats));
+            return warning_.empty() ? RegisteredLine(address_, FormatShortTime(at_, formats))
+                                    : warning_;
         case ClientStatus::Failing:
             return FailingLine(*this, formats);
     }

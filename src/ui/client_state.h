@@ -1,6 +1,7 @@
 // The client's state at a glance, fed by the settings store and the update cycle: not configured,
-// updating, registered (with the address the server named, when it is one) or failing (with the one
-// failure message and since when), and when a change is worth a notification.
+// updating, registered (with the address the server named, when it is one, and a warning when that
+// address may not reach this machine) or failing (with the one failure message and since when),
+// and when a change is worth a notification.
 //
 // Texts are in the core's single-byte character set (Windows-1252 on Windows, read as ISO 8859-1
 // with the ellipsis at 0x85 on Linux): cutting them is cutting whole characters, and each body
@@ -53,8 +54,9 @@ class ClientState {
     const LocalTime& At() const { return at_; }
     const LocalTime& FailingSince() const { return failingSince_; }
     int FailuresInRow() const { return failuresInRow_; }
-    // Why the address the server registered may not reach this machine; empty when nothing is
-    // wrong with it, and always empty unless registered.
+    // Why the address the server registered may not reach this machine (the first warning line of
+    // the last acknowledged cycle); empty when nothing is wrong with it, and always empty unless
+    // registered.
     const std::string& Warning() const { return warning_; }
 
   private:
@@ -68,6 +70,9 @@ class ClientState {
     int failuresInRow_ = 0;
     // A failing notification went out and no ack has followed yet.
     bool failingAnnounced_ = false;
+    // The warning the user was last told of (or saw in the shown window); a warning is announced
+    // when it first appears, not at every interval it stays.
+    std::string warningTold_;
 };
 
 // `line` cut to fit beside the title in kTrayTipChars characters, with kEllipsis at the cut.

@@ -172,6 +172,8 @@ class TMainAppForm : private UpdateCycleHost {
     bool Notifications() const { return notifications_; }
     // The stored "HeartbeatUrl"; empty when none is stored.
     const std::string& HeartbeatUrl() const { return heartbeatUrl_; }
+    // The stored family, source and interface preference that each update follows.
+    const RoutePreference& Route() const { return route_; }
     // The outcome of the last update cycle; empty before the first one.
     const std::optional<UpdateOutcome>& LastOutcome() const { return lastOutcome_; }
 
@@ -256,6 +258,7 @@ class TMainAppForm : private UpdateCycleHost {
     bool notifications_ = true;
     std::vector<StateObserver*> stateObservers_;
     std::string heartbeatUrl_;
+    RoutePreference route_;
 
     bool acceptEnabled_ = true;
     Picture pictures_[kImageButtonCount] = {};

@@ -35,6 +35,7 @@ void TMainAppForm::Action_LoadSettings() {
     updateOnNetworkChange_ = stored.updateOnNetworkChange;
     notifications_ = stored.notifications;
     heartbeatUrl_ = stored.heartbeatUrl;
+    route_ = stored.route;
     updateTrigger_.SettingsChanged();
     clientState_.SettingsFound(settingsStored_);
     PublishState();

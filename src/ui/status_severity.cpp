@@ -1,5 +1,5 @@
 // The failure messages by how they begin: the update cycle's, the settings store's and the
-// start-up's texts.
+// start-up's texts, and the warnings about a registered address.
 #include "ui/status_severity.h"
 
 namespace lumafort {
@@ -7,10 +7,17 @@ namespace lumafort {
 namespace {
 
 constexpr std::string_view kFailureBeginnings[] = {
-    "Error occurred while sending",     "DNS Server reported an error",
-    "DNS Server has declined",          "DNS Server returned an unrecognized",
-    "Settings could not be saved",      "Failed to initialize",
-    "Cannot watch for network changes", "FAILED",
+    "Error occurred while sending",
+    "DNS Server reported an error",
+    "DNS Server has declined",
+    "DNS Server returned an unrecognized",
+    "Settings could not be saved",
+    "Failed to initialize",
+    "Cannot watch for network changes",
+    "FAILED",
+    "Warning: ",
+    "No IPv",
+    "The interface ",
 };
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 namespace lumafort {
 
-// True for the messages of an update that failed, of settings that could not be saved, and of
-// a client that could not start.
+// True for the messages of an update that failed, of settings that could not be saved, of a
+// client that could not start, and for the warnings about a registered address.
 bool IsFailureStatus(std::string_view text);
 
 }  // namespace lumafort

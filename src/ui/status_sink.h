@@ -6,11 +6,12 @@
 
 namespace lumafort {
 
-// A change worth interrupting the user for: updates began failing, or work again.
-enum class StatusNotice { None, Failing, Back };
+// A change worth interrupting the user for: updates began failing, or work again, or the address
+// registered may not reach this machine.
+enum class StatusNotice { None, Failing, Back, Warning };
 
-// The three looks of the tray icon.
-enum class TrayLook { Registered, Updating, Failing };
+// The looks of the tray icon; Attention is registered, with a warning.
+enum class TrayLook { Registered, Updating, Failing, Attention };
 
 struct StatusDisplay {
     TrayLook look = TrayLook::Updating;

@@ -127,7 +127,8 @@ void TMainAppForm::RunUpdateCycleNow(bool triggered) {
     clientState_.CycleStarted();
     PublishState(StatusNotice::None, StateChange::CycleStarted);
     try {
-        lastOutcome_ = RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_);
+        lastOutcome_ =
+            RunUpdateCycle(clientSettings_, transport_, clock_, *this, lastUpdateStamp_, route_);
     } catch (...) {
         // The error box tells what happened; the tray must not say "Updating" for ever.
         clientState_.CycleAbandoned();

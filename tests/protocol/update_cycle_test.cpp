@@ -143,6 +143,86 @@ TEST(RunUpdateCycle, ReportsEveryOutcomeWithExactlyItsMessages) {
     }
 }
 
+// A transport that reports the way of its requests, and the preference it was given.
+class RoutedTransport : public CannedTransport {
+  public:
+    RoutedTransport(std::vector<CannedReply> replies, RouteReport route)
+        : CannedTransport(std::move(replies)), route_(std::move(route)) {}
+    void BeginUpdate(const RoutePreference& preference) override {
+        preferences.push_back(preference);
+    }
+    RouteReport LastRoute() const override { return route_; }
+
+    std::vector<RoutePreference> preferences;
+
+  private:
+    RouteReport route_;
+};
+
+// The failure's message stays as it is; what the transport knows of why follows it, for a
+// transport failure only. Warnings follow the acknowledgement's lines.
+TEST(RunUpdateCycle, TheWayOfTheRequestsAddsLinesAfterTheSpecifiedOnes) {
+    struct Case {
+        std::vector<CannedReply> replies;
+        RouteProblem problem;
+        std::vector<std::string> messages;
+    };
+    const std::string registered =
+        "Hostname the.host.example has been registered with IP address 100.64.7.7";
+    const Case cases[] = {
+        {{{12007, ""}},
+         RouteProblem::NoAddressForFamily,
+         {"Error occurred while sending challenge: 12007",
+          "No IPv6 address for the update server."}},
+        {{{0, kSalts}, {12029, ""}},
+         RouteProblem::NoRouteForFamily,
+         {kSent, "Error occurred while sending auth request: 12029",
+          "No IPv6 route to the update server."}},
+        {{{12029, ""}},
+         RouteProblem::InterfaceMissing,
+         {"Error occurred while sending challenge: 12029",
+          "The interface wg0 does not exist: the update was not sent."}},
+        {{{12029, ""}},
+         RouteProblem::InterfaceDown,
+         {"Error occurred while sending challenge: 12029",
+          "The interface wg0 is down: the update was not sent."}},
+        {{{0, "error"}},
+         RouteProblem::NoRouteForFamily,
+         {"DNS Server reported an error while processing challenge.  Time: " + kStartStamp}},
+        {{{0, kSalts}, {0, "ack\n100.64.7.7\nthe.host.example\n"}},
+         RouteProblem::None,
+         {kSent, "DNS msg ack received at: " + kAckStamp, registered,
+          "Warning: 100.64.7.7 is shared by your provider, not reachable from the internet.",
+          "Warning: 100.64.7.7 was registered, but the update went through wg0, probably a "
+          "VPN."}},
+    };
+    for (const Case& c : cases) {
+        RouteReport route;
+        route.family = AddressFamily::Ipv6;
+        route.interfaceName = "wg0";
+        route.interfaceKind = InterfaceKind::Tunnel;
+        route.problem = c.problem;
+        RoutedTransport transport(c.replies, route);
+        FixedClock clock({kStart, kAck});
+        RecordingHost host;
+        std::int64_t stamp = 0;
+        RoutePreference preference;
+        preference.family = AddressFamily::Ipv6;
+        const UpdateOutcome outcome =
+            RunUpdateCycle(Accepted(), transport, clock, host, stamp, preference);
+        EXPECT_EQ(host.messages, c.messages);
+        ASSERT_EQ(transport.preferences.size(), 1U);
+        EXPECT_EQ(transport.preferences[0].family, AddressFamily::Ipv6);
+        if (outcome.kind == Kind::Acknowledged) {
+            EXPECT_EQ(outcome.warnings.size(), 2U);
+        } else {
+            // The state keeps the one failure message, not the line after it.
+            EXPECT_TRUE(outcome.failureMessage.rfind("Error", 0) == 0 ||
+                        outcome.failureMessage.rfind("DNS Server", 0) == 0);
+        }
+    }
+}
+
 TEST(RunUpdateCycle, AtMidnightTheStampsHoldOnlyTheDate) {
     const CycleRun run = RunWith({{0, kSalts}, {0, "nak\n"}}, Accepted(), {2024, 6, 5, 0, 0, 0, 0});
     EXPECT_EQ(run.host.label, "6/5/24");

@@ -487,6 +487,125 @@ TEST_F(SettingsStore, TheHeartbeatUrlIsAPrintableStringBesideTheRecord) {
     EXPECT_TRUE(Load().ignoredValues.empty());
 }
 
+// The route preference beside the record: each value as users may store it by hand. Anything
+// but a DWORD of 0, 4 or 6 is automatic and named; nothing stops the load.
+TEST_F(SettingsStore, TheRoutePreferenceReadsBesideTheRecordAndNeverFailsTheLoad) {
+    struct Case {
+        const char* name;
+        RegistryValue value;
+        AddressFamily family;
+        bool useTemporary;
+        const char* interfaceName;
+        bool ignored;
+    };
+    const Case cases[] = {
+        {"AddressFamily",
+         {RegistryType::Dword, Hex("00000000")},
+         AddressFamily::Automatic,
+         false,
+         "",
+         false},
+        {"AddressFamily",
+         {RegistryType::Dword, Hex("04000000")},
+         AddressFamily::Ipv4,
+         false,
+         "",
+         false},
+        {"AddressFamily",
+         {RegistryType::Dword, Hex("06000000")},
+         AddressFamily::Ipv6,
+         false,
+         "",
+         false},
+        {"AddressFamily",
+         {RegistryType::Dword, Hex("05000000")},
+         AddressFamily::Automatic,
+         false,
+         "",
+         true},
+        {"AddressFamily",
+         {RegistryType::Dword, Hex("06000001")},
+         AddressFamily::Automatic,
+         false,
+         "",
+         true},
+        {"AddressFamily",
+         {RegistryType::String, {'6', 0}},
+         AddressFamily::Automatic,
+         false,
+         "",
+         true},
+        {"AddressFamily",
+         {RegistryType::Dword, Hex("0600")},
+         AddressFamily::Automatic,
+         false,
+         "",
+         true},
+        {"UseTemporaryIPv6",
+         {RegistryType::Dword, Hex("01000000")},
+         AddressFamily::Automatic,
+         true,
+         "",
+         false},
+        {"UseTemporaryIPv6",
+         {RegistryType::Dword, Hex("00000000")},
+         AddressFamily::Automatic,
+         false,
+         "",
+         false},
+        {"UseTemporaryIPv6",
+         {RegistryType::Binary, Hex("01")},
+         AddressFamily::Automatic,
+         false,
+         "",
+         true},
+        {"Interface",
+         {RegistryType::String, {'w', 'g', '0', 0}},
+         AddressFamily::Automatic,
+         false,
+         "wg0",
+         false},
+        {"Interface", {RegistryType::String, {0}}, AddressFamily::Automatic, false, "", false},
+        {"Interface",
+         {RegistryType::Dword, Hex("01000000")},
+         AddressFamily::Automatic,
+         false,
+         "",
+         true},
+        {"Interface",
+         {RegistryType::String, Bytes(kMaxInterfaceNameBytes + 1, 'x')},
+         AddressFamily::Automatic,
+         false,
+         "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (" " + std::to_string(c.value.data.size())));
+        registry.keys.clear();
+        Save(Record("home.nodara.example", "secret"));
+        Stored()[c.name] = c.value;
+        const StoredSettings stored = Load();
+        EXPECT_EQ(stored.route.family, c.family);
+        EXPECT_EQ(stored.route.useTemporaryIpv6, c.useTemporary);
+        EXPECT_EQ(stored.route.interfaceName, c.interfaceName);
+        EXPECT_EQ(stored.ignoredValues,
+                  c.ignored ? std::vector<std::string>{c.name} : std::vector<std::string>{});
+        EXPECT_EQ(stored.settings.Password, "secret");
+    }
+    // Written one at a time, each leaves the record and the others as they are.
+    registry.keys.clear();
+    Save(Record("home.nodara.example", "secret"));
+    ASSERT_EQ(WriteAddressFamily(registry, AddressFamily::Ipv6), kRegistrySuccess);
+    ASSERT_EQ(WriteInterfaceName(registry, "eth1"), kRegistrySuccess);
+    EXPECT_EQ(Stored()["AddressFamily"], (RegistryValue{RegistryType::Dword, Hex("06000000")}));
+    EXPECT_EQ(Stored()["Interface"],
+              (RegistryValue{RegistryType::String, {'e', 't', 'h', '1', 0}}));
+    const StoredSettings stored = Load();
+    EXPECT_EQ(stored.route.family, AddressFamily::Ipv6);
+    EXPECT_EQ(stored.route.interfaceName, "eth1");
+    EXPECT_EQ(stored.settings.Password, "secret");
+}
+
 // A writer killed before any one value of a save leaves the old password or the new one, never
 // a check value beside a key it does not name. Killed between "Password" and "Key", it leaves the
 // new blocks under the old key without a check value, as a store of the earlier program: what

@@ -164,7 +164,8 @@ class PictureTest(unittest.TestCase):
                 self.assertEqual(names, set(expected_sizes()))
 
     def test_icon_holds_16_and_32_pixel_256_colour_bitmap_images(self):
-        for name in ("icon", "tray_registered", "tray_updating", "tray_failing"):
+        for name in ("icon", "tray_registered", "tray_updating", "tray_failing",
+                     "tray_attention"):
             with self.subTest(name):
                 self.check_icon(read(os.path.join(SKIN, name + ".ico")))
 

@@ -41,6 +41,14 @@ class ServerTransport : public HttpTransport {
     HttpResult challengeResult = 0;
     // Runs while a challenge waits for its answer: what the window may be sent meanwhile.
     std::function<void()> whileChallengeWaits;
+    // The preference of each update, and the way its requests report.
+    std::vector<RoutePreference> preferences;
+    RouteReport route;
+
+    void BeginUpdate(const RoutePreference& preference) override {
+        preferences.push_back(preference);
+    }
+    RouteReport LastRoute() const override { return route; }
 
     HttpResult HttpGetPage(const std::string& object, std::string& reply,
                            bool useAlternativePort) override {

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kTitle = "Lumafort Dynamic DNS Service";
 constexpr const char* kChallengeFailure = "Error occurred while sending challenge: 12029";
+constexpr const char* kSharedWarning =
+    "Warning: 100.64.7.7 is shared by your provider, not reachable from the internet.";
 
 enum class Event {
     NoSettings,
@@ -24,7 +26,9 @@ enum class Event {
     AckNoAddress,
     Fail,
     FailShown,
-    AckShown
+    AckShown,
+    AckWarned,
+    AckWarnedShown
 };
 
 struct Step {
@@ -45,6 +49,12 @@ struct Story {
 UpdateOutcome Acknowledged(const char* address) {
     UpdateOutcome outcome;
     outcome.registeredAddress = address;
+    return outcome;
+}
+
+UpdateOutcome Warned(const char* address, const char* warning) {
+    UpdateOutcome outcome = Acknowledged(address);
+    outcome.warnings = {warning, "Warning: a second reason"};
     return outcome;
 }
 
@@ -80,6 +90,10 @@ StatusNotice Apply(ClientState& state, Event event, const LocalTime& at) {
             return state.CycleFinished(Failed(kChallengeFailure), at, false);
         case Event::AckShown:
             return state.CycleFinished(Acknowledged("203.0.113.7"), at, false);
+        case Event::AckWarned:
+            return state.CycleFinished(Warned("100.64.7.7", kSharedWarning), at, true);
+        case Event::AckWarnedShown:
+            return state.CycleFinished(Warned("100.64.7.7", kSharedWarning), at, false);
     }
     return StatusNotice::None;
 }
@@ -152,6 +166,31 @@ TEST(ClientState, CycleOutcomesGiveStateLineAndNotice) {
            "Update failed at 07:45: Error occurred while sending challenge: 12029", N::None},
           {Event::Ack, 8, 0, S::Registered, L::Registered, "Registered 203.0.113.7 at 08:00",
            N::None}}},
+        {"a warning is told when it first appears, not at every interval it stays",
+         {{Event::AckWarned, 10, 0, S::Registered, L::Attention, kSharedWarning, N::Warning},
+          {Event::Start, 10, 15, S::Updating, L::Updating, "Updating\x85", N::None},
+          {Event::AckWarned, 10, 15, S::Registered, L::Attention, kSharedWarning, N::None},
+          {Event::Fail, 10, 30, S::Failing, L::Failing,
+           "Update failed at 10:30: Error occurred while sending challenge: 12029", N::None},
+          {Event::AckWarned, 10, 45, S::Registered, L::Attention, kSharedWarning, N::None},
+          {Event::Ack, 11, 0, S::Registered, L::Registered, "Registered 203.0.113.7 at 11:00",
+           N::None},
+          {Event::AckWarned, 11, 15, S::Registered, L::Attention, kSharedWarning, N::Warning}}},
+        {"a warning seen in the shown window counts as told; an announced failure that ends in "
+         "a warning is told as the warning",
+         {{Event::AckWarnedShown, 6, 0, S::Registered, L::Attention, kSharedWarning, N::None},
+          {Event::AckWarned, 6, 15, S::Registered, L::Attention, kSharedWarning, N::None},
+          {Event::Fail, 6, 30, S::Failing, L::Failing,
+           "Update failed at 06:30: Error occurred while sending challenge: 12029", N::None},
+          {Event::Ack, 6, 45, S::Registered, L::Registered, "Registered 203.0.113.7 at 06:45",
+           N::None},
+          {Event::Fail, 7, 0, S::Failing, L::Failing,
+           "Update failed at 07:00: Error occurred while sending challenge: 12029", N::None},
+          {Event::Fail, 7, 15, S::Failing, L::Failing,
+           "Update failed at 07:15 (failing since 07:00): Error occurred while sending "
+           "challenge: 12029",
+           N::Failing},
+          {Event::AckWarned, 7, 30, S::Registered, L::Attention, kSharedWarning, N::Warning}}},
     };
     for (const Story& story : stories) {
         SCOPED_TRACE(story.name);
@@ -245,8 +284,10 @@ class RecordingSink : public StatusSink {
     void ShowStatus(const StatusDisplay& display) override { shown.push_back(display); }
     void ShowNotification(StatusNotice notice, const std::string& title,
                           const std::string& text) override {
-        notices.push_back((notice == StatusNotice::Failing ? "failing|" : "back|") + title + "|" +
-                          text);
+        const char* kind = notice == StatusNotice::Failing   ? "failing|"
+                           : notice == StatusNotice::Warning ? "warning|"
+                                                             : "back|";
+        notices.push_back(kind + title + "|" + text);
     }
     std::vector<StatusDisplay> shown;
     std::vector<std::string> notices;
@@ -293,6 +334,38 @@ TEST_F(StatusOfForm, SinkFollowsTheCyclesAndIsToldOfTwoFailuresInARowAndTheWayBa
                       "|Update failed at 10:03 am (failing since 10:02 am): Error occurred "
                       "while sending challenge: 12029",
                   "back|" + std::string(kTitle) + "|Registered 192.0.2.7 at 10:05 am"}));
+}
+
+// The stored preference goes to the transport with each update; the warnings follow the
+// acknowledgement's lines, and the sink shows the attention look and the warning, told once.
+TEST_F(StatusOfForm, ARegisteredAddressThatCannotReachThisMachineIsShownAndToldOnce) {
+    form.SetStatusSink(sink);
+    registry.Put(kSettingsKeyPath, kAddressFamilyValue, RegistryType::Dword, {6, 0, 0, 0});
+    registry.Put(kSettingsKeyPath, kUseTemporaryIpv6Value, RegistryType::Dword, {1, 0, 0, 0});
+    registry.Put(kSettingsKeyPath, kInterfaceValue, RegistryType::String, {'w', 'g', '0', 0});
+    StoreSettings("home.nodara.example", "secret");
+    transport.authBody = "ack\n100.64.7.7\nhome.nodara.example\n";
+    transport.route.serverAddress = "198.51.100.1";
+    transport.route.interfaceName = "wg0";
+    transport.route.interfaceKind = InterfaceKind::Tunnel;
+    Update();
+    Update();
+    ASSERT_EQ(transport.preferences.size(), 2U);
+    EXPECT_EQ(transport.preferences[0].family, AddressFamily::Ipv6);
+    EXPECT_TRUE(transport.preferences[0].useTemporaryIpv6);
+    EXPECT_EQ(transport.preferences[0].interfaceName, "wg0");
+    const std::vector<std::string> messages = Messages();
+    ASSERT_GE(messages.size(), 4U);
+    EXPECT_EQ(messages[messages.size() - 3],
+              "Hostname home.nodara.example has been registered with IP address 100.64.7.7");
+    EXPECT_EQ(messages[messages.size() - 2], kSharedWarning);
+    EXPECT_EQ(messages.back(),
+              "Warning: 100.64.7.7 was registered, but the update went through wg0, probably a "
+              "VPN.");
+    EXPECT_EQ(sink.shown.back().look, TrayLook::Attention);
+    EXPECT_EQ(sink.shown.back().tip, std::string(kTitle) + "\n" + kSharedWarning);
+    EXPECT_EQ(sink.notices,
+              (std::vector<std::string>{"warning|" + std::string(kTitle) + "|" + kSharedWarning}));
 }
 
 TEST_F(StatusOfForm, TheStatusLogKeepsTheServersLineAndTheSinkShowsNoTextOfIt) {

@@ -475,6 +475,22 @@ def tray_look(size, look):
     return img
 
 
+def tray_attention(size):
+    """The tray icon registered, with a warning: the amber mark with the exclamation of the failing
+    look, so that it reads "it works, but look at this" beside the green, amber and red looks."""
+    img = tray_look(size, "updating")
+    fill = TRAY_LOOKS["updating"][0]
+    glyph = TRAY_LOOKS["failing"][2]
+    scale = size // 16
+    draw = ImageDraw.Draw(img)
+    for row, line in enumerate(glyph):
+        for col, c in enumerate(line):
+            x, y = (MARK_LEFT + col + 1) * scale, (MARK_TOP + row + 1) * scale
+            colour = WHITE if c == "W" else fill
+            draw.rectangle([x, y, x + scale - 1, y + scale - 1], fill=colour + (255,))
+    return img
+
+
 def logo_svg():
     """The logo as scalable vector graphics, on the same 16-unit grid as the bitmaps."""
     def hexcolour(c):
@@ -909,6 +925,7 @@ def all_pictures():
     files["icon.ico"] = ico_bytes([logo(size) for size in ICO_SIZES])
     for look in TRAY_LOOKS:
         files["tray_%s.ico" % look] = ico_bytes([tray_look(size, look) for size in ICO_SIZES])
+    files["tray_attention.ico"] = ico_bytes([tray_attention(size) for size in ICO_SIZES])
     for size in DESKTOP_ICON_SIZES:
         path = "icons/%dx%d/apps/lumafort-dns.png" % (size, size)
         files[path] = png_bytes(logo(size))

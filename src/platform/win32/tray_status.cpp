@@ -12,7 +12,8 @@ namespace lumafort {
 namespace {
 
 // The resource names of the looks, in TrayLook order.
-constexpr const char* kLookNames[] = {"tray_registered", "tray_updating", "tray_failing"};
+constexpr const char* kLookNames[] = {"tray_registered", "tray_updating", "tray_failing",
+                                      "tray_attention"};
 
 // At the size the shell shows small icons at the screen's resolution, from the look's nearest
 // picture (its 16 and 32 pixel ones), as LoadIconMetric picks it; LoadImage where comctl32 has
@@ -37,7 +38,8 @@ TrayStatus::TrayStatus(HINSTANCE instance, HWND window, HICON programIcon)
     : icon_(window, programIcon),
       looks_{UniqueIcon(LoadLook(instance, kLookNames[0])),
              UniqueIcon(LoadLook(instance, kLookNames[1])),
-             UniqueIcon(LoadLook(instance, kLookNames[2]))} {}
+             UniqueIcon(LoadLook(instance, kLookNames[2])),
+             UniqueIcon(LoadLook(instance, kLookNames[3]))} {}
 
 void TrayStatus::AddAgain() const {
     if (shown_) {
@@ -54,7 +56,8 @@ void TrayStatus::ShowStatus(const StatusDisplay& display) {
 
 void TrayStatus::ShowNotification(StatusNotice notice, const std::string& title,
                                   const std::string& text) {
-    icon_.ShowBalloon(title, text, notice == StatusNotice::Failing);
+    icon_.ShowBalloon(title, text,
+                      notice == StatusNotice::Failing || notice == StatusNotice::Warning);
 }
 
 }  // namespace lumafort

@@ -28,7 +28,7 @@ class TrayStatus : public StatusSink {
 
   private:
     TrayIcon icon_;
-    std::array<UniqueIcon, 3> looks_;
+    std::array<UniqueIcon, 4> looks_;
     std::optional<StatusDisplay> shown_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/console_form.h"
 #include "app/dnsd_options.h"
+#include "app/last_warning_record.h"
 #include "platform/linux/daemon/dnsd_state.h"
 #include "platform/linux/daemon/event_loop.h"
 #include "platform/linux/daemon/suspend_watch.h"
@@ -89,7 +90,8 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     ConsoleForm console(environment_, &loop);
     TMainAppForm& form = console.Form();
     SystemdNotifier notifier;
-    form.SetStatusSink(notifier);
+    LastWarningRecord lastWarning(notifier, environment_.registry, form);
+    form.SetStatusSink(lastWarning);
     StateKeeping keeping(RecordWriter::Service, "lumafort-dnsd", WriterStateFolder(),
                           TellStateLine);
     form.AddStateObserver(keeping.Recorder());

@@ -25,6 +25,8 @@ const char* TrayLookName(TrayLook look) {
             return "tray_updating";
         case TrayLook::Failing:
             return "tray_failing";
+        case TrayLook::Attention:
+            return "tray_attention";
     }
     return "tray_failing";
 }

@@ -17,7 +17,7 @@ QString ToQString(const std::string& text) {
 TrayStatus::TrayStatus(QSystemTrayIcon& tray)
     : tray_(tray),
       icons_{TrayLookIcon(TrayLook::Registered), TrayLookIcon(TrayLook::Updating),
-             TrayLookIcon(TrayLook::Failing)},
+             TrayLookIcon(TrayLook::Failing), TrayLookIcon(TrayLook::Attention)},
       notifier_(
           [this](const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon) {
               tray_.showMessage(title, text, icon);
@@ -35,9 +35,10 @@ void TrayStatus::ShowStatus(const StatusDisplay& display) {
 void TrayStatus::ShowNotification(StatusNotice notice, const std::string& title,
                                   const std::string& text) {
     // Notification servers may read the body as markup, links included; it is plain text.
-    notifier_(
-        ToQString(title), ToQString(text).toHtmlEscaped(),
-        notice == StatusNotice::Failing ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    notifier_(ToQString(title), ToQString(text).toHtmlEscaped(),
+              notice == StatusNotice::Failing || notice == StatusNotice::Warning
+                  ? QSystemTrayIcon::Warning
+                  : QSystemTrayIcon::Information);
 }
 
 }  // namespace lumafort

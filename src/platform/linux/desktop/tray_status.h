@@ -30,7 +30,7 @@ class TrayStatus : public StatusSink {
 
   private:
     QSystemTrayIcon& tray_;
-    std::array<QIcon, 3> icons_;
+    std::array<QIcon, 4> icons_;
     std::optional<TrayLook> look_;
     Notifier notifier_;
 };
