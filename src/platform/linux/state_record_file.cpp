@@ -108,10 +108,12 @@ std::filesystem::path WriterStateFolder() {
 std::vector<std::filesystem::path> StatusRecordPaths(bool userOnly) {
     std::vector<std::filesystem::path> paths;
     if (!userOnly) {
-        if (std::filesystem::path folder = StateDirectoryFolder(); !folder.empty()) {
-            paths.push_back(folder / kStateRecordFileName);
+        // $STATE_DIRECTORY names the service's folder in place of the default one.
+        std::filesystem::path folder = StateDirectoryFolder();
+        if (folder.empty()) {
+            folder = kMachineStateFolder;
         }
-        paths.push_back(std::filesystem::path(kMachineStateFolder) / kStateRecordFileName);
+        paths.push_back(folder / kStateRecordFileName);
     }
     paths.push_back(UserStateFolder() / kStateRecordFileName);
     return paths;

@@ -166,6 +166,8 @@ class RouteAndSource : public testing::Test {
         return RunProgramToEnd(
             LUMAFORT_DNSD_TEST_PROGRAM, arguments,
             {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_RUNTIME_DIR=" + home_.string(),
+             "STATE_DIRECTORY=" + (home_ / "state").string(),
+             "XDG_STATE_HOME=" + (home_ / "user-state").string(),
              std::string("LUMAFORT_TEST_UPDATE_HOST=") + kUpdateHost,
              std::string("LUMAFORT_TEST_UPDATE_PORT=") + kServerPort,
              "LUMAFORT_TEST_SYS_CLASS_NET=/sys/class/net", "LC_ALL=C"},
