@@ -1,0 +1,27 @@
+// What the IP helper tells of the way an update takes on Windows: the interface that the system
+// would send to the server's address through and its kind, the source address it would choose,
+// and the machine's unicast addresses with their temporary flag. WinInet itself reports none of
+// this, so it is asked of the routing table for the address the request went to.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "protocol/update_route.h"
+
+namespace lumafort {
+
+// The kind of an interface of IANA type `ifType`: PPP, tunnels and the proprietary virtual
+// interfaces that most VPN clients install are tunnels.
+InterfaceKind KindOfInterfaceType(unsigned long ifType);
+
+// Fills `report`'s interfaceName, interfaceKind and localAddress for the way to `serverAddress`
+// (an IPv4 or IPv6 address text). False, with nothing filled, when the system has no route to it;
+// the local address stays empty when only it cannot be told.
+bool ReadRouteTo(const std::string& serverAddress, RouteReport& report);
+
+// The machine's unicast addresses of both families, a temporary (privacy, random suffix) IPv6
+// address so marked. Empty when the table cannot be read.
+std::vector<MachineAddress> ReadMachineAddresses();
+
+}  // namespace lumafort
