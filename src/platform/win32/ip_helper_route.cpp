@@ -11,7 +11,10 @@
 #include <netioapi.h>
 // clang-format on
 
+#include <optional>
 #include <string>
+
+#include "protocol/ip_address.h"
 
 namespace lumafort {
 namespace {
@@ -74,15 +77,19 @@ InterfaceKind KindOfInterfaceType(unsigned long ifType) {
     return InterfaceKind::Ordinary;
 }
 
-bool ReadRouteTo(const std::string& serverAddress, RouteReport& report) {
+RouteLookup ReadRouteTo(const std::string& serverAddress, RouteReport& report) {
     SOCKADDR_INET destination;
     if (!ParseAddress(serverAddress, destination)) {
-        return false;
+        return RouteLookup::Unknown;
     }
     DWORD interfaceIndex = 0;
-    if (GetBestInterfaceEx(reinterpret_cast<sockaddr*>(&destination), &interfaceIndex) !=
-        NO_ERROR) {
-        return false;
+    const DWORD found =
+        GetBestInterfaceEx(reinterpret_cast<sockaddr*>(&destination), &interfaceIndex);
+    if (found == ERROR_NETWORK_UNREACHABLE || found == ERROR_HOST_UNREACHABLE) {
+        return RouteLookup::NoRoute;
+    }
+    if (found != NO_ERROR) {
+        return RouteLookup::Unknown;
     }
     MIB_IF_ROW2 row{};
     row.InterfaceIndex = interfaceIndex;
@@ -91,7 +98,32 @@ bool ReadRouteTo(const std::string& serverAddress, RouteReport& report) {
         report.interfaceKind = KindOfInterfaceType(row.Type);
     }
     report.localAddress = SourceAddressFor(destination, interfaceIndex);
-    return true;
+    return RouteLookup::Found;
+}
+
+bool HasAddressBeyondLink(const std::vector<MachineAddress>& addresses,
+                          const std::string& serverAddress) {
+    const std::optional<IpAddress> server = ParseIpAddress(serverAddress);
+    if (!server) {
+        return true;
+    }
+    const IpAddress loopback4 = *ParseIpAddress("127.0.0.0");
+    const IpAddress linkLocal4 = *ParseIpAddress("169.254.0.0");
+    const IpAddress loopback6 = *ParseIpAddress("::1");
+    const IpAddress linkLocal6 = *ParseIpAddress("fe80::");
+    for (const MachineAddress& machine : addresses) {
+        const std::optional<IpAddress> own = ParseIpAddress(machine.address);
+        if (!own || own->ipv6 != server->ipv6) {
+            continue;
+        }
+        const bool local = own->ipv6
+                               ? InPrefix(*own, loopback6, 128) || InPrefix(*own, linkLocal6, 10)
+                               : InPrefix(*own, loopback4, 8) || InPrefix(*own, linkLocal4, 16);
+        if (!local) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<MachineAddress> ReadMachineAddresses() {

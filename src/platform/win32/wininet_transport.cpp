@@ -275,7 +275,7 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
         }
         if (location.empty()) {
             if (result >= kFirstInternetError && preference_.family != AddressFamily::Automatic &&
-                !routeFound_) {
+                noRoute_) {
                 route_.problem = RouteProblem::NoRouteForFamily;
             }
             return result;
@@ -315,16 +315,19 @@ bool WinInetTransport::FindServerAddress() {
     // For the automatic choice this is the address the system's order puts first, the one
     // WinInet on Windows tries first; WinInet may still fall back to another.
     route_.serverAddress = ResolveForFamily(server_.host, preference_.family);
+    noRoute_ = false;
     if (route_.serverAddress.empty()) {
-        routeFound_ = false;
         if (preference_.family == AddressFamily::Automatic) {
             return true;
         }
         route_.problem = RouteProblem::NoAddressForFamily;
         return false;
     }
-    routeFound_ = ReadRouteTo(route_.serverAddress, route_);
+    const RouteLookup lookup = ReadRouteTo(route_.serverAddress, route_);
     route_.machineAddresses = ReadMachineAddresses();
+    noRoute_ = lookup == RouteLookup::NoRoute ||
+               (!route_.machineAddresses.empty() &&
+                !HasAddressBeyondLink(route_.machineAddresses, route_.serverAddress));
     return true;
 }
 

@@ -66,8 +66,8 @@ class WinInetTransport : public HttpTransport {
     RoutePreference preference_;
     RouteReport route_;
     bool serverLookedUp_ = false;
-    // Whether the system has a route to route_.serverAddress.
-    bool routeFound_ = false;
+    // The system has no route to route_.serverAddress, as far as the IP helper can tell.
+    bool noRoute_ = false;
 };
 
 }  // namespace lumafort
