@@ -104,12 +104,22 @@ bool Store(DnsdEnvironment& environment, const std::uint8_t address[kAdapterAddr
     return false;
 }
 
-// Writes the "UpdateOnNetworkChange" switch beside the record; false with the reason told when it
-// was not written.
-bool StoreNetworkSwitch(DnsdEnvironment& environment, bool on) {
+// Writes each value given beside the record ("UpdateOnNetworkChange", "AddressFamily",
+// "Interface"), each alone; false with the reason told when one was not written.
+bool StoreBesideRecord(DnsdEnvironment& environment, const DnsdOptions& options) {
+    Registry& registry = environment.registry;
     try {
-        const std::uint32_t error =
-            WriteSettingsSwitch(environment.registry, kUpdateOnNetworkChangeValue, on);
+        std::uint32_t error = kRegistrySuccess;
+        if (options.networkUpdates.has_value()) {
+            error =
+                WriteSettingsSwitch(registry, kUpdateOnNetworkChangeValue, *options.networkUpdates);
+        }
+        if (error == kRegistrySuccess && options.addressFamily.has_value()) {
+            error = WriteAddressFamily(registry, *options.addressFamily);
+        }
+        if (error == kRegistrySuccess && options.interfaceName.has_value()) {
+            error = WriteInterfaceName(registry, *options.interfaceName);
+        }
         if (error == kRegistrySuccess) {
             return true;
         }
@@ -121,9 +131,10 @@ bool StoreNetworkSwitch(DnsdEnvironment& environment, bool on) {
     return false;
 }
 
-// --configure --network-updates alone: the switch goes beside a record that must be there, since a
-// store holding nothing else would not load.
-int ConfigureNetworkSwitchOnly(DnsdEnvironment& environment, bool on) {
+// --configure with only values beside the record (--network-updates, --address-family,
+// --interface): they go beside a record that must be there, since a store holding nothing else
+// would not load.
+int ConfigureBesideRecordOnly(DnsdEnvironment& environment, const DnsdOptions& options) {
     const std::uint8_t anyAddress[kAdapterAddressBytes] = {};
     StoredSettings stored;
     try {
@@ -138,12 +149,34 @@ int ConfigureNetworkSwitchOnly(DnsdEnvironment& environment, bool on) {
         return kExitFailure;
     }
     WipeSecret(stored.settings.Password.data(), stored.settings.Password.size());
-    if (!StoreNetworkSwitch(environment, on)) {
+    if (!StoreBesideRecord(environment, options)) {
         return kExitFailure;
     }
     std::fprintf(environment.out, "%s\n", kSettingsSavedText);
     std::fflush(environment.out);
     return kExitSuccess;
+}
+
+const char* FamilyOptionText(AddressFamily family) {
+    switch (family) {
+        case AddressFamily::Ipv4:
+            return "ipv4";
+        case AddressFamily::Ipv6:
+            return "ipv6";
+        case AddressFamily::Automatic:
+            break;
+    }
+    return "auto";
+}
+
+// The family, source and interface an update leaves by, and the service's last warning.
+void ShowRoute(std::FILE* out, const StoredSettings& stored) {
+    const RoutePreference& route = stored.route;
+    std::fprintf(out, "Address family: %s\nIPv6 source: %s\nInterface: %s\nLast warning: %s\n",
+                 FamilyOptionText(route.family),
+                 route.useTemporaryIpv6 ? "system's choice" : "stable",
+                 route.interfaceName.empty() ? "any" : PrintableText(route.interfaceName).c_str(),
+                 stored.lastWarning.empty() ? "none" : PrintableText(stored.lastWarning).c_str());
 }
 
 }  // namespace
@@ -170,7 +203,7 @@ int RunOnce(DnsdEnvironment& environment) {
 int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
                  const std::string& password) {
     if (!options.recordGiven) {
-        return ConfigureNetworkSwitchOnly(environment, options.networkUpdates.value_or(true));
+        return ConfigureBesideRecordOnly(environment, options);
     }
     std::optional<std::int64_t> interval;
     if (options.intervalMinutes.has_value()) {
@@ -198,8 +231,7 @@ int RunConfigure(DnsdEnvironment& environment, const DnsdOptions& options,
         return kExitFailure;
     }
     WipeSecret(record.Password.data(), record.Password.size());
-    if (!stored || (options.networkUpdates.has_value() &&
-                    !StoreNetworkSwitch(environment, *options.networkUpdates))) {
+    if (!stored || !StoreBesideRecord(environment, options)) {
         return kExitFailure;
     }
     std::fprintf(environment.out, "%s\n", kSettingsSavedText);
@@ -234,6 +266,7 @@ int RunShow(DnsdEnvironment& environment) {
                  PrintableText(settings.Hostname).c_str(),
                  MinutesText(settings.UpdateInterval).c_str(), settings.UseAltPort ? "on" : "off",
                  stored.updateOnNetworkChange ? "on" : "off");
+    ShowRoute(environment.out, stored);
     std::fflush(environment.out);
     for (const std::string& name : stored.ignoredValues) {
         Complain(environment.err, std::string(kProgramPrefix) + IgnoredValueText(name));

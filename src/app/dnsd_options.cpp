@@ -1,11 +1,15 @@
 // The command line of lumafort-dnsd.
 #include "app/dnsd_options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace lumafort {
 
 namespace {
+
+// Linux names hold at most 15 bytes (IFNAMSIZ less the terminating zero).
+constexpr std::size_t kMaxInterfaceNameChars = 15;
 
 struct ModeName {
     const char* name;
@@ -50,6 +54,43 @@ bool ParseOnOff(const std::string& option, const std::string& text, bool& on,
     return false;
 }
 
+struct FamilyName {
+    const char* name;
+    AddressFamily family;
+};
+
+constexpr FamilyName kFamilies[] = {
+    {"auto", AddressFamily::Automatic},
+    {"ipv4", AddressFamily::Ipv4},
+    {"ipv6", AddressFamily::Ipv6},
+};
+
+bool ParseFamily(const std::string& text, std::optional<AddressFamily>& family,
+                 std::string& problem) {
+    for (const FamilyName& entry : kFamilies) {
+        if (text == entry.name) {
+            family = entry.family;
+            return true;
+        }
+    }
+    problem = "--address-family takes auto, ipv4 or ipv6 (\"" + text + "\" is none of them)";
+    return false;
+}
+
+// An interface name as the kernel and the settings store take one: printable, no space or
+// "/", and not too long. Empty means any interface.
+bool ParseInterfaceName(const std::string& text, std::optional<std::string>& name,
+                        std::string& problem) {
+    const bool printable = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return c > ' ' && c < '\x7f' && c != '/'; });
+    if (!printable || text.size() > kMaxInterfaceNameChars) {
+        problem = "--interface takes the name of a network interface, or \"\" for any";
+        return false;
+    }
+    name = text;
+    return true;
+}
+
 // The settings arguments of --configure; false when `argument` is none of them.
 class ConfigureArguments {
   public:
@@ -65,7 +106,8 @@ class ConfigureArguments {
             return true;
         }
         if (argument != "--hostname" && argument != "--interval" && argument != "--alt-port" &&
-            argument != "--network-updates") {
+            argument != "--network-updates" && argument != "--address-family" &&
+            argument != "--interface") {
             problem_ = "unknown argument \"" + argument + "\"";
             return false;
         }
@@ -78,6 +120,12 @@ class ConfigureArguments {
             options_.hostname = value;
             hostnameGiven_ = true;
             return true;
+        }
+        if (argument == "--address-family") {
+            return ParseFamily(value, options_.addressFamily, problem_);
+        }
+        if (argument == "--interface") {
+            return ParseInterfaceName(value, options_.interfaceName, problem_);
         }
         if (argument == "--interval") {
             int minutes = 0;
@@ -95,14 +143,17 @@ class ConfigureArguments {
         return true;
     }
 
-    bool Any() const { return RecordPartGiven() || options_.networkUpdates; }
+    bool Any() const { return RecordPartGiven() || BesideRecordGiven(); }
     bool Complete() const {
-        return (hostnameGiven_ && passwordStdin_) ||
-               (!RecordPartGiven() && options_.networkUpdates.has_value());
+        return (hostnameGiven_ && passwordStdin_) || (!RecordPartGiven() && BesideRecordGiven());
     }
     bool RecordGiven() const { return hostnameGiven_ && passwordStdin_; }
 
   private:
+    bool BesideRecordGiven() const {
+        return options_.networkUpdates.has_value() || options_.addressFamily.has_value() ||
+               options_.interfaceName.has_value();
+    }
     bool RecordPartGiven() const {
         return hostnameGiven_ || passwordStdin_ || options_.intervalMinutes || options_.altPort;
     }
@@ -135,14 +186,14 @@ bool ParseDnsdOptions(const std::vector<std::string>& arguments, DnsdOptions& op
     }
     if (configure.Any() && options.mode != DnsdMode::Configure) {
         problem =
-            "--hostname, --password-stdin, --interval, --alt-port and --network-updates go with "
-            "--configure";
+            "--hostname, --password-stdin, --interval, --alt-port, --network-updates, "
+            "--address-family and --interface go with --configure";
         return false;
     }
     if (options.mode == DnsdMode::Configure && !configure.Complete()) {
         problem =
-            "--configure needs --hostname NAME and --password-stdin (or --network-updates "
-            "alone)";
+            "--configure needs --hostname NAME and --password-stdin (or --network-updates, "
+            "--address-family or --interface alone)";
         return false;
     }
     options.recordGiven = configure.RecordGiven();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/route_preference.h"
+
 namespace lumafort {
 
 inline constexpr int kExitSuccess = 0;
@@ -34,8 +36,13 @@ struct DnsdOptions {
     std::optional<bool> altPort;
     // --network-updates: the stored "UpdateOnNetworkChange" switch.
     std::optional<bool> networkUpdates;
+    // --address-family auto|ipv4|ipv6: the stored "AddressFamily".
+    std::optional<AddressFamily> addressFamily;
+    // --interface NAME: the stored "Interface" (empty for any).
+    std::optional<std::string> interfaceName;
     // --hostname and --password-stdin were given: a whole record is stored. Without them
-    // --configure only sets --network-updates beside the stored record.
+    // --configure only sets --network-updates, --address-family and --interface beside the
+    // stored record.
     bool recordGiven = false;
 };
 

@@ -291,17 +291,18 @@ AddressFamily FamilyOf(const RegistryValues& values, std::vector<std::string>& i
     return AddressFamily::Automatic;
 }
 
-// "Interface": the text up to its first zero byte; empty (any interface) when it is absent, or
-// is no string or too long to be a name (it is then named in `ignored`).
-std::string InterfaceNameOf(const RegistryValues& values, std::vector<std::string>& ignored) {
-    const RegistryValue* stored = Find(values, kInterfaceValue);
+// A text value beside the record: the text up to its first zero byte; empty when it is absent,
+// or is no string or longer than `limit` (it is then named in `ignored`).
+std::string TextBesideRecord(const RegistryValues& values, const char* name, std::size_t limit,
+                             std::vector<std::string>& ignored) {
+    const RegistryValue* stored = Find(values, name);
     if (stored == nullptr) {
         return {};
     }
     const auto end = std::find(stored->data.begin(), stored->data.end(), 0);
     const auto length = static_cast<std::size_t>(end - stored->data.begin());
-    if (!IsHostnameType(stored->type) || length > kMaxInterfaceNameBytes) {
-        ignored.emplace_back(kInterfaceValue);
+    if (!IsHostnameType(stored->type) || length > limit) {
+        ignored.emplace_back(name);
         return {};
     }
     return std::string(stored->data.begin(), end);
@@ -315,7 +316,10 @@ void ReadSwitches(const RegistryValues& values, StoredSettings& stored) {
     stored.route.family = FamilyOf(values, stored.ignoredValues);
     stored.route.useTemporaryIpv6 =
         SwitchOf(values, kUseTemporaryIpv6Value, false, stored.ignoredValues);
-    stored.route.interfaceName = InterfaceNameOf(values, stored.ignoredValues);
+    stored.route.interfaceName =
+        TextBesideRecord(values, kInterfaceValue, kMaxInterfaceNameBytes, stored.ignoredValues);
+    stored.lastWarning =
+        TextBesideRecord(values, kLastWarningValue, kMaxLastWarningBytes, stored.ignoredValues);
 }
 
 // Reads "UseAltPort" into `useAltPort`; false when it is not stored.
@@ -366,6 +370,12 @@ void RefuseOverlongRecord(const ClientSettings& record) {
     }
 }
 
+RegistryWrite TextValue(const char* name, const std::string& text) {
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return {name, RegistryType::String, std::move(bytes)};
+}
+
 // Writes one value beside the record, which is left as it is.
 std::uint32_t WriteOneValue(Registry& registry, RegistryWrite value) {
     const std::string name = value.name;
@@ -387,7 +397,7 @@ SettingsLoad ReadSettingsStore(Registry& registry, const std::vector<AdapterAddr
         kSettingsKeyPath,
         {kHostnameValue, kPasswordValue, kKeyValue, kUpdateIntervalValue, kUseAltPortValue,
          kUpdateOnNetworkChangeValue, kNotificationsValue, kKeyCheckValue, kAddressFamilyValue,
-         kUseTemporaryIpv6Value, kInterfaceValue},
+         kUseTemporaryIpv6Value, kInterfaceValue, kLastWarningValue},
         values);
     if (error == kRegistryNotFound) {
         return SettingsLoad::NotStored;
@@ -458,9 +468,25 @@ std::uint32_t WriteAddressFamily(Registry& registry, AddressFamily family) {
 }
 
 std::uint32_t WriteInterfaceName(Registry& registry, const std::string& name) {
-    std::vector<std::uint8_t> text(name.begin(), name.end());
-    text.push_back(0);
-    return WriteOneValue(registry, {kInterfaceValue, RegistryType::String, std::move(text)});
+    return WriteOneValue(registry, TextValue(kInterfaceValue, name));
+}
+
+std::uint32_t WriteLastWarning(Registry& registry, const std::string& warning) {
+    return WriteOneValue(registry,
+                         TextValue(kLastWarningValue, warning.substr(0, kMaxLastWarningBytes)));
+}
+
+std::string ReadLastWarning(Registry& registry) {
+    RegistryValues values;
+    const std::uint32_t error = registry.ReadValues(kSettingsKeyPath, {kLastWarningValue}, values);
+    if (error == kRegistryNotFound) {
+        return {};
+    }
+    if (error != kRegistrySuccess) {
+        throw SettingsReadFailed(error);
+    }
+    std::vector<std::string> ignored;
+    return TextBesideRecord(values, kLastWarningValue, kMaxLastWarningBytes, ignored);
 }
 
 std::string IgnoredValueText(const std::string& name) {

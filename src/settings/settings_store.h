@@ -45,6 +45,8 @@ struct StoredSettings {
     // "AddressFamily" (DWORD 0, 4 or 6), "UseTemporaryIPv6" (DWORD) and "Interface" (string); any
     // of them absent or malformed leaves its default.
     RoutePreference route;
+    // "LastWarning": the service's last warning about the registered address; empty for none.
+    std::string lastWarning;
     // A password is stored with a check value that no adapter address of the candidates unwraps
     // to, and the first candidate gives no password either: settings.Password is then
     // DefaultPassword and must never be sent.
@@ -65,6 +67,8 @@ inline constexpr const char* kNotificationsValue = "Notifications";
 inline constexpr const char* kAddressFamilyValue = "AddressFamily";
 inline constexpr const char* kUseTemporaryIpv6Value = "UseTemporaryIPv6";
 inline constexpr const char* kInterfaceValue = "Interface";
+inline constexpr const char* kLastWarningValue = "LastWarning";
+inline constexpr std::size_t kMaxLastWarningBytes = 1024;
 // Longer than any interface name a platform gives; a longer "Interface" is malformed.
 inline constexpr std::size_t kMaxInterfaceNameBytes = 255;
 
@@ -106,6 +110,12 @@ std::uint32_t WriteSettingsSwitch(Registry& registry, const char* name, bool on)
 std::uint32_t WriteAddressFamily(Registry& registry, AddressFamily family);
 // Writes "Interface" beside the record as a string; empty means any interface.
 std::uint32_t WriteInterfaceName(Registry& registry, const std::string& name);
+// Writes "LastWarning" beside the record as a string (cut to kMaxLastWarningBytes); empty says the
+// last update had nothing to warn about.
+std::uint32_t WriteLastWarning(Registry& registry, const std::string& warning);
+// The stored "LastWarning" alone; empty when none (or a malformed one) is stored. Throws as a
+// load does when the store cannot be read.
+std::string ReadLastWarning(Registry& registry);
 
 // The status line that tells the user what to do after a save that the store refused with
 // `error`, or null when there is nothing the user can do but read the error. Only a machine-wide

@@ -63,6 +63,23 @@ TEST(DnsdOptions, TheNetworkSwitchGoesWithARecordOrAlone) {
     EXPECT_EQ(alone.networkUpdates, true);
 }
 
+// The family and the interface go beside the record, alone or with it.
+TEST(DnsdOptions, TheFamilyAndInterfaceAloneOrWithTheRecord) {
+    const DnsdOptions family = Parsed({"--configure", "--address-family", "ipv6"});
+    EXPECT_FALSE(family.recordGiven);
+    EXPECT_EQ(family.addressFamily, AddressFamily::Ipv6);
+    EXPECT_FALSE(family.interfaceName.has_value());
+    EXPECT_FALSE(family.networkUpdates.has_value());
+    EXPECT_EQ(Parsed({"--configure", "--address-family", "auto"}).addressFamily,
+              AddressFamily::Automatic);
+    const DnsdOptions both = Parsed({"--configure", "--interface", "wg0", "--address-family",
+                                     "ipv4", "--hostname", "h", "--password-stdin"});
+    EXPECT_TRUE(both.recordGiven);
+    EXPECT_EQ(both.addressFamily, AddressFamily::Ipv4);
+    EXPECT_EQ(both.interfaceName, "wg0");
+    EXPECT_EQ(Parsed({"--configure", "--interface", ""}).interfaceName, "");
+}
+
 TEST(DnsdOptions, RefusesWhatItDoesNotUnderstand) {
     const std::pair<Arguments, const char*> cases[] = {
         {{"--bogus"}, "unknown argument"},
@@ -83,6 +100,16 @@ TEST(DnsdOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--configure", "--network-updates", "yes"}, "--network-updates takes on or off"},
         {{"--configure", "--network-updates"}, "--network-updates needs a value"},
         {{"--show", "--network-updates", "on"}, "go with --configure"},
+        {{"--configure", "--address-family", "4"}, "takes auto, ipv4 or ipv6"},
+        {{"--configure", "--address-family", "IPv6"}, "takes auto, ipv4 or ipv6"},
+        {{"--configure", "--address-family"}, "--address-family needs a value"},
+        {{"--once", "--address-family", "ipv4"}, "go with --configure"},
+        {{"--configure", "--interface", "eth 0"}, "the name of a network interface"},
+        {{"--configure", "--interface", "../x"}, "the name of a network interface"},
+        {{"--configure", "--interface", "averyveryverylongname"}, "the name of a network"},
+        {{"--show", "--interface", "eth0"}, "go with --configure"},
+        {{"--configure", "--interface", "eth0", "--interval", "30"},
+         "needs --hostname NAME and --password-stdin"},
     };
     for (const auto& [arguments, text] : cases) {
         EXPECT_NE(Refusal(arguments).find(text), std::string::npos)

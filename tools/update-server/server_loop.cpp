@@ -44,29 +44,70 @@ bool InstallStopSignals() {
     return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
 }
 
-// A listening socket on address:port, or -1 with a message. `boundPort` receives the port.
+// The socket address of `address` (IPv4 or IPv6) and `port`; false when it is neither.
+bool SocketAddressOf(const std::string& address, int port, sockaddr_storage& socketAddress,
+                     socklen_t& length) {
+    socketAddress = {};
+    auto* ipv4 = reinterpret_cast<sockaddr_in*>(&socketAddress);
+    auto* ipv6 = reinterpret_cast<sockaddr_in6*>(&socketAddress);
+    if (inet_pton(AF_INET, address.c_str(), &ipv4->sin_addr) == 1) {
+        ipv4->sin_family = AF_INET;
+        ipv4->sin_port = htons(static_cast<uint16_t>(port));
+        length = sizeof(sockaddr_in);
+        return true;
+    }
+    if (inet_pton(AF_INET6, address.c_str(), &ipv6->sin6_addr) == 1) {
+        ipv6->sin6_family = AF_INET6;
+        ipv6->sin6_port = htons(static_cast<uint16_t>(port));
+        length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+int PortOf(const sockaddr_storage& socketAddress) {
+    return ntohs(socketAddress.ss_family == AF_INET6
+                     ? reinterpret_cast<const sockaddr_in6&>(socketAddress).sin6_port
+                     : reinterpret_cast<const sockaddr_in&>(socketAddress).sin_port);
+}
+
+// The text of a peer's address.
+std::string AddressText(const sockaddr_storage& socketAddress) {
+    char text[INET6_ADDRSTRLEN] = "";
+    if (socketAddress.ss_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(socketAddress).sin6_addr, text,
+                  sizeof text);
+    } else {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(socketAddress).sin_addr, text,
+                  sizeof text);
+    }
+    return text;
+}
+
+// A listening socket on address:port, or -1 with a message. `boundPort` receives the port. An
+// IPv6 socket takes IPv6 only, so that an IPv4 peer is seen as the IPv4 address it is.
 int OpenListener(const std::string& address, int port, int& boundPort) {
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1) {
-        std::fprintf(stderr, "not an IPv4 address: %s\n", address.c_str());
+    sockaddr_storage socketAddress{};
+    socklen_t length = 0;
+    if (!SocketAddressOf(address, port, socketAddress, length)) {
+        std::fprintf(stderr, "not an IP address: %s\n", address.c_str());
         return -1;
     }
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const int reuse = 1;
-    socklen_t length = sizeof socketAddress;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&socketAddress), sizeof socketAddress) != 0 ||
+    const int family = socketAddress.ss_family;
+    const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        (family == AF_INET6 && setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) ||
+        bind(fd, reinterpret_cast<sockaddr*>(&socketAddress), length) != 0 ||
         listen(fd, kListenBacklog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&socketAddress), &length) != 0) {
-        std::perror(("cannot listen on " + address + ":" + std::to_string(port)).c_str());
+        std::perror(("cannot listen on " + address + " port " + std::to_string(port)).c_str());
         if (fd >= 0) {
             close(fd);
         }
         return -1;
     }
-    boundPort = ntohs(socketAddress.sin_port);
+    boundPort = PortOf(socketAddress);
     return fd;
 }
 
@@ -96,14 +137,18 @@ class Server {
         }
     }
 
+    // Listens on every address at `port`; a free port (0) is the one the first address got.
     bool Listen(int port) {
-        int boundPort = 0;
-        const int fd = OpenListener(options_.bindAddress, port, boundPort);
-        if (fd < 0) {
-            return false;
+        for (const std::string& address : options_.addresses) {
+            int boundPort = 0;
+            const int fd = OpenListener(address, port, boundPort);
+            if (fd < 0) {
+                return false;
+            }
+            listeners_.push_back(fd);
+            port = boundPort;
         }
-        listeners_.push_back(fd);
-        std::printf("listening on %d\n", boundPort);
+        std::printf("listening on %d\n", port);
         std::fflush(stdout);
         return true;
     }
@@ -167,18 +212,16 @@ class Server {
     }
 
     void Accept(int listener) {
-        sockaddr_in peer{};
+        sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length,
                                SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             return;
         }
-        char text[INET_ADDRSTRLEN] = "";
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         Connection connection;
         connection.fd = fd;
-        connection.peer = text;
+        connection.peer = AddressText(peer);
         connections_.push_back(std::move(connection));
     }
 
@@ -243,7 +286,8 @@ class Server {
         } else if (line->method != "GET") {
             Reply(c, 405, "only GET\n");
         } else {
-            const ServiceReply reply = service_.Handle(line->target, c.peer);
+            const ServiceReply reply = service_.Handle(
+                line->target, options_.registerAs.empty() ? c.peer : options_.registerAs);
             Reply(c, reply.status, reply.body);
         }
     }

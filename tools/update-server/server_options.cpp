@@ -16,6 +16,7 @@ constexpr long kMaxMilliseconds = 3'600'000;
 constexpr long kMaxLifetimeS = 86'400;
 constexpr long kMaxBodyBytes = 64L * 1024 * 1024;
 constexpr long kMaxStatus = 999;
+constexpr char kDefaultAddress[] = "127.0.0.1";
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
     char* end = nullptr;
@@ -37,7 +38,10 @@ std::map<std::string, ValueHandler> ValueOptions(ServerOptions& o) {
         };
     };
     return {
-        {"--bind", [&o](const char* t) { return (o.bindAddress = t, true); }},
+        {"--bind", [&o](const char* t) { return (o.addresses.push_back(t), true); }},
+        {"--address", [&o](const char* t) { return (o.addresses.push_back(t), true); }},
+        {"--register-as",
+         [&o](const char* t) { return (o.registerAs = t, !o.registerAs.empty()); }},
         {"--port", number(0, kMaxPort, o.port)},
         {"--alt-port",
          [&o](const char* t) {
@@ -60,12 +64,16 @@ std::map<std::string, ValueHandler> ValueOptions(ServerOptions& o) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: lumafort-update-server [--bind ADDRESS] [--port N] [--alt-port N]\n"
+    return "usage: lumafort-update-server [--address ADDRESS]... [--port N] [--alt-port N]\n"
+           "         [--register-as ADDRESS]\n"
            "         [--accounts FILE]... [--account HOST:PASSWORD]... [--lifetime-s N]\n"
            "         [--status N] [--body TEXT] [--body-size N] [--delay-ms N]\n"
            "         [--truncate] [--drip-ms N] [--never-answer]\n"
            "An accounts file holds one account a line: the host name, a blank, the password\n"
-           "(the password is the text after the last blank; lines starting with # are skipped).\n";
+           "(the password is the text after the last blank; lines starting with # are skipped).\n"
+           "Each --address (IPv4 or IPv6; 127.0.0.1 when none is given) listens on the same\n"
+           "port. An acknowledgement names the address the request came from, or the\n"
+           "--register-as address.\n";
 }
 
 bool ParseServerOptions(int argc, char** argv, ServerOptions& options, std::string& error) {
@@ -90,6 +98,9 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions& options, std::stri
             return false;
         }
         ++i;
+    }
+    if (options.addresses.empty()) {
+        options.addresses.push_back(kDefaultAddress);
     }
     return true;
 }

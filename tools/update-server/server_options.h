@@ -20,8 +20,12 @@ struct FaultOptions {
 };
 
 struct ServerOptions {
-    std::string bindAddress = "127.0.0.1";  // --bind ADDRESS (IPv4)
-    int port = 0;                           // --port N, 0: a free port, printed
+    // --address ADDRESS (repeatable; --bind is the same): IPv4 or IPv6 addresses to listen on,
+    // each on the same port; 127.0.0.1 when none is given.
+    std::vector<std::string> addresses;
+    int port = 0;  // --port N, 0: a free port, printed
+    // --register-as ADDRESS: the address an acknowledgement names instead of the peer's.
+    std::string registerAs;
     std::optional<int> alternativePort;     // --alt-port N: a second listening port
     std::vector<std::string> accountFiles;  // --accounts FILE
     std::vector<std::string> accountArgs;   // --account HOST:PASSWORD

@@ -2,8 +2,12 @@
 #include "platform/linux/curl_transport.h"
 
 #include <curl/curl.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,8 +17,10 @@
 #include <utility>
 
 #include "platform/linux/curl_error_map.h"
+#include "platform/linux/linux_interface_table.h"
 #include "protocol/http_reply_text.h"
 #include "protocol/http_request_format.h"
+#include "protocol/ip_address_text.h"
 
 namespace lumafort {
 namespace {
@@ -36,6 +42,9 @@ constexpr HttpResult kErrorTimeout = 12002;
 constexpr HttpResult kErrorRedirectFailed = 12156;
 // How often a request with an abandon hook asks it while nothing moves.
 constexpr int kAbandonCheckMs = 50;
+// linux/in6.h's IPV6_PREFER_SRC_PUBLIC (glibc names only the option, IPV6_ADDR_PREFERENCES):
+// a public (stable) source address rather than a temporary one, whatever use_tempaddr prefers.
+constexpr int kIpv6PreferSrcPublic = 0x0002;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -75,7 +84,96 @@ struct Transfer {
     bool tooLarge = false;
     const std::function<bool()>* abandon = nullptr;
     bool abandoned = false;
+    CURLcode code = CURLE_OK;
 };
+
+// Called for each socket before it connects.
+int PreferPublicSource(void*, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        const int preference = kIpv6PreferSrcPublic;
+        // An IPv4 socket refuses the option: it has no temporary addresses to avoid.
+        static_cast<void>(::setsockopt(socket, IPPROTO_IPV6, IPV6_ADDR_PREFERENCES, &preference,
+                                       sizeof preference));
+    }
+    return CURL_SOCKOPT_OK;
+}
+
+long IpResolveOf(AddressFamily family) {
+    switch (family) {
+        case AddressFamily::Ipv4:
+            return CURL_IPRESOLVE_V4;
+        case AddressFamily::Ipv6:
+            return CURL_IPRESOLVE_V6;
+        case AddressFamily::Automatic:
+            break;
+    }
+    return CURL_IPRESOLVE_WHATEVER;
+}
+
+// The family, source, interface and pinned server address of an update's request.
+void ConfigureRoute(CURL* e, const RoutePreference& preference, const std::string& interface,
+                    curl_slist* pinned) {
+    curl_easy_setopt(e, CURLOPT_IPRESOLVE, IpResolveOf(preference.family));
+    if (!preference.useTemporaryIpv6) {
+        curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, PreferPublicSource);
+    }
+    if (!preference.interfaceName.empty()) {
+        curl_easy_setopt(e, CURLOPT_INTERFACE, interface.c_str());
+    }
+    if (pinned != nullptr) {
+        curl_easy_setopt(e, CURLOPT_RESOLVE, pinned);
+    }
+}
+
+// Why the chosen interface cannot carry a request, or None.
+RouteProblem InterfaceProblem(const std::string& name) {
+    std::vector<NetworkLink> links;
+    if (!ListNetworkLinks(links)) {
+        return RouteProblem::None;
+    }
+    for (const NetworkLink& link : links) {
+        if (link.name == name) {
+            return (link.flags & IFF_UP) != 0 ? RouteProblem::None : RouteProblem::InterfaceDown;
+        }
+    }
+    return RouteProblem::InterfaceMissing;
+}
+
+// What a failed request of a chosen family says about that family.
+RouteProblem FamilyProblem(AddressFamily family, CURLcode code, long osErrno) {
+    if (family == AddressFamily::Automatic) {
+        return RouteProblem::None;
+    }
+    // An address literal of the other family fails to connect without trying any address.
+    if (code == CURLE_COULDNT_RESOLVE_HOST || (code == CURLE_COULDNT_CONNECT && osErrno == 0)) {
+        return RouteProblem::NoAddressForFamily;
+    }
+    if (code == CURLE_COULDNT_CONNECT &&
+        (osErrno == ENETUNREACH || osErrno == EHOSTUNREACH || osErrno == EADDRNOTAVAIL)) {
+        return RouteProblem::NoRouteForFamily;
+    }
+    return RouteProblem::None;
+}
+
+std::string InfoText(CURL* easy, CURLINFO info) {
+    char* text = nullptr;
+    if (curl_easy_getinfo(easy, info, &text) != CURLE_OK || text == nullptr) {
+        return {};
+    }
+    return text;
+}
+
+// The CURLOPT_RESOLVE entry that sends `host`:`port` to `address`; none when there is nothing
+// to pin (no address yet, or a host that is an address itself).
+HeaderList PinnedEntry(const std::string& host, unsigned port, const std::string& address) {
+    if (address.empty() || IsIpAddressText(host)) {
+        return nullptr;
+    }
+    const bool ipv6 = address.find(':') != std::string::npos;
+    const std::string entry = host + ":" + std::to_string(port == 0 ? kHttpDefaultPort : port) +
+                              ":" + (ipv6 ? "[" + address + "]" : address);
+    return HeaderList(curl_slist_append(nullptr, entry.c_str()));
+}
 
 void InitialiseCurlOnce() {
     static std::once_flag once;
@@ -128,10 +226,12 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
 }
 
 std::string HostHeaderValue(const std::string& host, unsigned port) {
+    // An IPv6 literal goes in brackets, in the URL and the Host line alike.
+    const std::string name = IsIpv6AddressText(host) ? "[" + host + "]" : host;
     if (port == 0 || port == kHttpDefaultPort) {
-        return host;
+        return name;
     }
-    return host + ":" + std::to_string(port);
+    return name + ":" + std::to_string(port);
 }
 
 // The Host line's value for an absolute URL (a redirect target), or none when it cannot be
@@ -268,6 +368,7 @@ HttpResult PerformHop(CURL* easy, const std::string& url, const std::string& hos
     transfer.abandon = options.abandon ? &options.abandon : nullptr;
     const CURLcode code =
         transfer.abandon != nullptr ? PerformAbandonable(easy, transfer) : curl_easy_perform(easy);
+    transfer.code = code;
     if (transfer.abandoned) {
         return kErrorOperationCancelled;
     }
@@ -294,6 +395,36 @@ CurlTransport::CurlTransport(std::string host, unsigned port, unsigned alternati
                              CurlTransportOptions options)
     : server_{std::move(host), port, alternativePort}, options_(options) {}
 
+void CurlTransport::BeginUpdate(const RoutePreference& preference) {
+    preference_ = preference;
+    pinnedAddress_.clear();
+    route_ = RouteReport{};
+    route_.family = preference.family;
+}
+
+void CurlTransport::TakeRoute(const std::string& serverAddress, const std::string& localAddress,
+                              RouteProblem problem) {
+    route_ = RouteReport{};
+    route_.family = preference_.family;
+    route_.serverAddress = serverAddress;
+    route_.localAddress = localAddress;
+    route_.problem = problem;
+    if (pinnedAddress_.empty()) {
+        pinnedAddress_ = serverAddress;
+    }
+}
+
+RouteReport CurlTransport::LastRoute() const {
+    RouteReport route = route_;
+    std::vector<NetworkLink> links;
+    std::vector<LinkAddress> addresses;
+    if (route.problem == RouteProblem::None && !route.localAddress.empty() &&
+        ListNetworkLinks(links) && ListLinkAddresses(addresses)) {
+        DescribeLocalEnd(route.localAddress, links, addresses, route);
+    }
+    return route;
+}
+
 HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& reply,
                                       bool useAlternativePort) {
     reply.clear();
@@ -301,19 +432,38 @@ HttpResult CurlTransport::HttpGetPage(const std::string& object, std::string& re
     if (!target) {
         return kErrorInvalidObject;
     }
+    if (!preference_.interfaceName.empty()) {
+        if (const RouteProblem problem = InterfaceProblem(preference_.interfaceName);
+            problem != RouteProblem::None) {
+            TakeRoute({}, {}, problem);
+            route_.interfaceName = preference_.interfaceName;
+            return WinInetNumberForCurlCode(CURLE_COULDNT_CONNECT);
+        }
+    }
     InitialiseCurlOnce();
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(options_.totalTimeoutMs);
     std::string hostHeader = HostHeaderValue(server_.host, server_.PortFor(useAlternativePort));
     std::string url = "http://" + hostHeader + *target;
     const EasyHandle easy(curl_easy_init());
-    if (!easy) {
+    const unsigned port = server_.PortFor(useAlternativePort);
+    const HeaderList pinned = PinnedEntry(server_.host, port, pinnedAddress_);
+    if (!easy || (!pinned && !pinnedAddress_.empty() && !IsIpAddressText(server_.host))) {
         return kErrorNotEnoughMemory;
     }
+    const std::string interface = "if!" + preference_.interfaceName;
+    ConfigureRoute(easy.get(), preference_, interface, pinned.get());
     for (long redirects = 0;; ++redirects) {
         Transfer transfer;
         const HttpResult result =
             PerformHop(easy.get(), url, hostHeader, options_, deadline, transfer);
+        if (redirects == 0) {
+            long osErrno = 0;
+            curl_easy_getinfo(easy.get(), CURLINFO_OS_ERRNO, &osErrno);
+            TakeRoute(InfoText(easy.get(), CURLINFO_PRIMARY_IP),
+                      InfoText(easy.get(), CURLINFO_LOCAL_IP),
+                      FamilyProblem(preference_.family, transfer.code, osErrno));
+        }
         std::optional<std::string> next =
             transfer.abandoned ? std::nullopt : RedirectTarget(easy.get(), transfer);
         if (!next) {

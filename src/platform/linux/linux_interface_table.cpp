@@ -3,15 +3,22 @@
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
+#include <net/if.h>
 #include <net/if_arp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <system_error>
+
+#include "protocol/ip_address.h"
 
 namespace lumafort {
 namespace {
+
+// linux/if_arp.h's ARPHRD_IP6GRE, which glibc's header lacks.
+constexpr std::uint16_t kArphrdIp6Gre = 823;
 
 struct FreeIfAddrs {
     void operator()(ifaddrs* list) const { ::freeifaddrs(list); }
@@ -32,7 +39,8 @@ NetworkLink LinkOf(const ifaddrs& entry) {
     const auto& link = *reinterpret_cast<const sockaddr_ll*>(entry.ifa_addr);
     const std::size_t length = std::min<std::size_t>(link.sll_halen, sizeof link.sll_addr);
     return NetworkLink{entry.ifa_name, link.sll_ifindex, link.sll_hatype,
-                       std::vector<std::uint8_t>(link.sll_addr, link.sll_addr + length)};
+                       std::vector<std::uint8_t>(link.sll_addr, link.sll_addr + length),
+                       entry.ifa_flags};
 }
 
 }  // namespace
@@ -67,6 +75,42 @@ std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::filesystem::pa
                                                               : kIfTypePropVirtual;
         default:
             return kIfTypeOther;
+    }
+}
+
+InterfaceKind InterfaceKindOf(const NetworkLink& link) {
+    if ((link.flags & IFF_POINTOPOINT) != 0) {
+        return InterfaceKind::Tunnel;
+    }
+    switch (link.hardwareType) {
+        case ARPHRD_NONE:
+        case ARPHRD_PPP:
+        case ARPHRD_TUNNEL:
+        case ARPHRD_TUNNEL6:
+        case ARPHRD_SIT:
+        case ARPHRD_IPGRE:
+        case kArphrdIp6Gre:
+            return InterfaceKind::Tunnel;
+        default:
+            return InterfaceKind::Ordinary;
+    }
+}
+
+void DescribeLocalEnd(const std::string& localAddress, const std::vector<NetworkLink>& links,
+                      const std::vector<LinkAddress>& addresses, RouteReport& route) {
+    const std::optional<IpAddress> local = ParseIpAddress(localAddress);
+    route.machineAddresses.clear();
+    for (const LinkAddress& address : addresses) {
+        route.machineAddresses.push_back({address.address, address.temporary});
+        if (!local || ParseIpAddress(address.address) != local) {
+            continue;
+        }
+        for (const NetworkLink& link : links) {
+            if (link.index == address.index) {
+                route.interfaceName = link.name;
+                route.interfaceKind = InterfaceKindOf(link);
+            }
+        }
     }
 }
 

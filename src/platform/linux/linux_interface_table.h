@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adapter/interface_table.h"
+#include "protocol/update_route.h"
 
 namespace lumafort {
 
@@ -18,10 +19,38 @@ struct NetworkLink {
     int index = 0;
     std::uint16_t hardwareType = 0;  // ARPHRD_*
     std::vector<std::uint8_t> address;
+    unsigned flags = 0;  // IFF_*
+};
+
+// One IPv4 or IPv6 address of a link, as rtnetlink lists it.
+struct LinkAddress {
+    int index = 0;
+    // The address's text form (inet_ntop).
+    std::string address;
+    // IFA_F_TEMPORARY: a privacy address the kernel made and will replace.
+    bool temporary = false;
 };
 
 // Lists every link, up or down, through getifaddrs. False when the list cannot be had.
 bool ListNetworkLinks(std::vector<NetworkLink>& links);
+
+// Lists every IPv4 and IPv6 address of every link through an rtnetlink dump, with its flags.
+// False when the list cannot be had (the socket fails, or the kernel sends nothing for a second).
+bool ListLinkAddresses(std::vector<LinkAddress>& addresses);
+
+// Reads the address messages of one datagram of an address dump into `addresses`. True when the
+// datagram ends the dump (NLMSG_DONE or an error).
+bool TakeAddressDump(const std::uint8_t* data, std::size_t size,
+                     std::vector<LinkAddress>& addresses);
+
+// Tunnel for the links a VPN makes: no link layer (tun, WireGuard), PPP, the IP-in-IP, GRE and
+// SIT tunnels, and any point-to-point link; Ordinary for the rest.
+InterfaceKind InterfaceKindOf(const NetworkLink& link);
+
+// Fills the interface that holds `localAddress` (its name and kind) and the machine's addresses
+// into `route`, from the given lists. The interface stays empty when no link holds the address.
+void DescribeLocalEnd(const std::string& localAddress, const std::vector<NetworkLink>& links,
+                      const std::vector<LinkAddress>& addresses, RouteReport& route);
 
 // The interface type of a link, from its hardware type and what sysfs (`sysClassNet`, normally
 // /sys/class/net) says of it: loopback 24; PPP 23; wireless (a "wireless" or "phy80211" entry) 71;

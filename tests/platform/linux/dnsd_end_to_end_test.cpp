@@ -181,7 +181,8 @@ TEST_F(DnsdEndToEnd, ShowPrintsTheStoredSettingsButNeverThePassword) {
     EXPECT_EQ(show.exitCode, 0) << show.err;
     EXPECT_EQ(show.out,
               "Hostname: home.lumafort.example\nUpdate interval: 45 minutes\n"
-              "Alternative port: on\nUpdate on network change: on\n");
+              "Alternative port: on\nUpdate on network change: on\nAddress family: auto\n"
+              "IPv6 source: stable\nInterface: any\nLast warning: none\n");
     EXPECT_EQ(show.out.find(kPassword), std::string::npos);
 }
 
@@ -210,6 +211,57 @@ TEST_F(DnsdEndToEnd, TheNetworkSwitchIsStoredAloneOrWithARecordAndKeptOtherwise)
     EXPECT_NE(after.find("Update on network change: on\n"), std::string::npos);
     EXPECT_NE(ReadFile(SettingsFile()).find("\"UpdateOnNetworkChange\"=dword:00000001"),
               std::string::npos);
+}
+
+// The family and the interface, each stored alone without a password, and what an update makes
+// of them: a family the server has no address of, an interface that is not there, and one that is.
+TEST_F(DnsdEndToEnd, TheFamilyAndInterfaceAreStoredAloneAndFollowedByTheUpdate) {
+    port_ = StartServer();
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    const std::string record = ReadFile(SettingsFile());
+    const ProgramRun family = Dnsd({"--configure", "--address-family", "ipv6"});
+    EXPECT_EQ(family.exitCode, 0) << family.err;
+    EXPECT_EQ(family.out, "Settings successfully saved to registry.\n");
+    EXPECT_NE(ReadFile(SettingsFile()).find("\"AddressFamily\"=dword:00000006"), std::string::npos);
+    EXPECT_NE(Dnsd({"--show"}).out.find("\nAddress family: ipv6\n"), std::string::npos);
+
+    // The server's name here is 127.0.0.1, which has no IPv6 address: libcurl does not connect.
+    const ProgramRun ipv6 = Dnsd({"--once"});
+    EXPECT_EQ(ipv6.exitCode, 1);
+    EXPECT_NE(ipv6.out.find("\nError occurred while sending challenge: 12029\n"
+                            "No IPv6 address for the update server.\n"),
+              std::string::npos)
+        << ipv6.out;
+
+    ASSERT_EQ(Dnsd({"--configure", "--address-family", "auto", "--interface", "nosuch0"}).exitCode,
+              0);
+    EXPECT_NE(Dnsd({"--show"})
+                  .out.find("\nAddress family: auto\nIPv6 source: stable\n"
+                            "Interface: nosuch0\n"),
+              std::string::npos);
+    const ProgramRun missing = Dnsd({"--once"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.out.find("\nError occurred while sending challenge: 12029\n"
+                               "The interface nosuch0 does not exist: the update was not sent.\n"),
+              std::string::npos)
+        << missing.out;
+
+    ASSERT_EQ(Dnsd({"--configure", "--address-family", "ipv4", "--interface", "lo"}).exitCode, 0);
+    const ProgramRun throughLoopback = Dnsd({"--once"});
+    EXPECT_EQ(throughLoopback.exitCode, 0) << throughLoopback.out;
+    EXPECT_NE(throughLoopback.out.find(kRegistered), std::string::npos);
+    // A server on loopback registers a loopback address by design: no warning.
+    EXPECT_EQ(throughLoopback.out.find("Warning: "), std::string::npos) << throughLoopback.out;
+
+    // The record itself never changed.
+    const std::string now = ReadFile(SettingsFile());
+    for (const char* name : {"\"Hostname\"", "\"Password\"", "\"Key\""}) {
+        const auto line = [&](const std::string& text) {
+            const std::size_t at = text.find(name);
+            return text.substr(at, text.find('\n', at) - at);
+        };
+        EXPECT_EQ(line(now), line(record)) << name;
+    }
 }
 
 TEST_F(DnsdEndToEnd, FailuresOfTheUpdateAreReportedAndExitWithOne) {

@@ -9,6 +9,7 @@
 
 #include "app/console_form.h"
 #include "app/dnsd_options.h"
+#include "app/last_warning_record.h"
 #include "platform/linux/daemon/event_loop.h"
 #include "platform/linux/daemon/suspend_watch.h"
 #include "platform/linux/daemon/systemd_notifier.h"
@@ -88,7 +89,8 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     ConsoleForm console(environment_, &loop);
     TMainAppForm& form = console.Form();
     SystemdNotifier notifier;
-    form.SetStatusSink(notifier);
+    LastWarningRecord lastWarning(notifier, environment_.registry, form);
+    form.SetStatusSink(lastWarning);
     console.View().SetCountdownTimerForwarded(false);
     console.CreateHidden();
     NetworkWatch network;

@@ -1,7 +1,8 @@
 // Entry of lumafort-dnsd-test, the copy of lumafort-dnsd that the end-to-end tests run: the same
 // program for an update server on 127.0.0.1 whose two ports each test picks free at run time and
-// passes in LUMAFORT_TEST_UPDATE_PORT and LUMAFORT_TEST_ALT_PORT. The real program's server is
-// fixed by its build; only this test copy reads the ports from the environment, and, from
+// passes in LUMAFORT_TEST_UPDATE_PORT and LUMAFORT_TEST_ALT_PORT (and a test in its own network
+// namespace another host name in LUMAFORT_TEST_UPDATE_HOST). The real program's server is fixed by
+// its build; only this test copy reads the ports from the environment, and, from
 // LUMAFORT_TEST_SYS_CLASS_NET, a stand-in for /sys/class/net that decides which links count as
 // hardware.
 #include <cstdlib>
@@ -29,8 +30,10 @@ unsigned PortFrom(const char* variable) {
 
 int main(int argc, char** argv) {
     const char* sysClassNet = std::getenv("LUMAFORT_TEST_SYS_CLASS_NET");
+    const char* host = std::getenv("LUMAFORT_TEST_UPDATE_HOST");
     return lumafort::RunDnsdProgram(
         argc, argv,
-        {"127.0.0.1", PortFrom("LUMAFORT_TEST_UPDATE_PORT"), PortFrom("LUMAFORT_TEST_ALT_PORT")},
+        {host != nullptr ? host : "127.0.0.1", PortFrom("LUMAFORT_TEST_UPDATE_PORT"),
+         PortFrom("LUMAFORT_TEST_ALT_PORT")},
         sysClassNet != nullptr ? sysClassNet : lumafort::kSysClassNet);
 }
