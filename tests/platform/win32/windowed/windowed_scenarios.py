@@ -965,6 +965,9 @@ class TrayState(Scenario):
         balloon = wait_until(self.balloons, "the warning's balloon")[0]
         self.assertTrue(balloon[3].startswith("Warning: "), balloon[3])
         self.assertIn("100.64.7.7", balloon[3])
+        balloon_window = [w for w in self.probe.visible("tooltips_class32")
+                          if w.style & 0x40][0]
+        screenshot(balloon_window, "windows-warning-balloon.png")
         wait_until(lambda: not self.balloons(), "the balloon to go", timeout=60)
         # The same warning again is not told again.
         self.refresh_from_the_tray()
