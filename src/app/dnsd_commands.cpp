@@ -5,6 +5,7 @@
 
 #include "app/console_form.h"
 #include "app/error_text.h"
+#include "app/last_warning_record.h"
 #include "settings/guarded_storage.h"
 #include "settings/settings_rules.h"
 #include "settings/settings_store.h"
@@ -183,6 +184,9 @@ void ShowRoute(std::FILE* out, const StoredSettings& stored) {
 
 int RunOnce(DnsdEnvironment& environment) {
     ConsoleForm console(environment);
+    NullStatusSink nobody;
+    LastWarningRecord lastWarning(nobody, environment.registry, console.Form());
+    console.Form().SetStatusSink(lastWarning);
     int exitCode = kExitFailure;
     if (!console.Create() || !LoadStored(console, environment, exitCode)) {
         return exitCode;

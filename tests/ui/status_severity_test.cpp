@@ -31,6 +31,12 @@ constexpr Case kCases[] = {
     {"Settings could not be saved to registry (error 5).", true},
     {"Cannot watch for network changes (error 50); updates come on the interval only.", true},
     {"FAILED: Failed to initialize DNS ping application.", true},
+    // What a transport can say of a failure, and the warnings about a registered address.
+    {"No IPv6 address for the update server.", true},
+    {"No IPv4 route to the update server.", true},
+    {"The interface wg0 is down: the update was not sent.", true},
+    {"Warning: 100.64.7.7 is shared by your provider, not reachable from the internet.", true},
+    {"Hostname Warning: x has been registered with IP address 192.0.2.7", false},
     // Only the beginning counts: a host's registration line may say anything.
     {"home.example registered; no Error occurred while sending", false},
 };

@@ -127,16 +127,11 @@ void ConfigureRoute(CURL* e, const RoutePreference& preference, const std::strin
 
 // Why the chosen interface cannot carry a request, or None.
 RouteProblem InterfaceProblem(const std::string& name) {
-    std::vector<NetworkLink> links;
-    if (!ListNetworkLinks(links)) {
-        return RouteProblem::None;
+    const std::optional<NetworkLink> link = LinkNamed(name);
+    if (!link) {
+        return RouteProblem::InterfaceMissing;
     }
-    for (const NetworkLink& link : links) {
-        if (link.name == name) {
-            return (link.flags & IFF_UP) != 0 ? RouteProblem::None : RouteProblem::InterfaceDown;
-        }
-    }
-    return RouteProblem::InterfaceMissing;
+    return (link->flags & IFF_UP) != 0 ? RouteProblem::None : RouteProblem::InterfaceDown;
 }
 
 // What a failed request of a chosen family says about that family.
@@ -416,11 +411,10 @@ void CurlTransport::TakeRoute(const std::string& serverAddress, const std::strin
 
 RouteReport CurlTransport::LastRoute() const {
     RouteReport route = route_;
-    std::vector<NetworkLink> links;
     std::vector<LinkAddress> addresses;
     if (route.problem == RouteProblem::None && !route.localAddress.empty() &&
-        ListNetworkLinks(links) && ListLinkAddresses(addresses)) {
-        DescribeLocalEnd(route.localAddress, links, addresses, route);
+        ListLinkAddresses(addresses)) {
+        DescribeLocalEnd(route.localAddress, addresses, route);
     }
     return route;
 }

@@ -5,7 +5,9 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <net/if_arp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -96,8 +98,36 @@ InterfaceKind InterfaceKindOf(const NetworkLink& link) {
     }
 }
 
-void DescribeLocalEnd(const std::string& localAddress, const std::vector<NetworkLink>& links,
-                      const std::vector<LinkAddress>& addresses, RouteReport& route) {
+std::optional<NetworkLink> LinkNamed(const std::string& name) {
+    ifreq request{};
+    const unsigned index = ::if_nametoindex(name.c_str());
+    if (index == 0 || name.size() >= sizeof request.ifr_name) {
+        return std::nullopt;
+    }
+    name.copy(request.ifr_name, sizeof request.ifr_name - 1);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    NetworkLink link{name, static_cast<int>(index), 0, {}, 0};
+    bool described = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    link.flags = static_cast<unsigned short>(request.ifr_flags);
+    described = described && ::ioctl(fd, SIOCGIFHWADDR, &request) == 0;
+    link.hardwareType = request.ifr_hwaddr.sa_family;
+    ::close(fd);
+    return described ? std::optional<NetworkLink>(link) : std::nullopt;
+}
+
+std::optional<NetworkLink> LinkOfIndex(int index) {
+    char name[IF_NAMESIZE] = {};
+    if (index <= 0 || ::if_indextoname(static_cast<unsigned>(index), name) == nullptr) {
+        return std::nullopt;
+    }
+    return LinkNamed(name);
+}
+
+void DescribeLocalEnd(const std::string& localAddress, const std::vector<LinkAddress>& addresses,
+                      RouteReport& route) {
     const std::optional<IpAddress> local = ParseIpAddress(localAddress);
     route.machineAddresses.clear();
     for (const LinkAddress& address : addresses) {
@@ -105,11 +135,9 @@ void DescribeLocalEnd(const std::string& localAddress, const std::vector<Network
         if (!local || ParseIpAddress(address.address) != local) {
             continue;
         }
-        for (const NetworkLink& link : links) {
-            if (link.index == address.index) {
-                route.interfaceName = link.name;
-                route.interfaceKind = InterfaceKindOf(link);
-            }
+        if (const std::optional<NetworkLink> link = LinkOfIndex(address.index)) {
+            route.interfaceName = link->name;
+            route.interfaceKind = InterfaceKindOf(*link);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct LinkAddress {
     std::string address;
     // IFA_F_TEMPORARY: a privacy address the kernel made and will replace.
     bool temporary = false;
+    // IFA_F_TENTATIVE: still being checked for duplicates, not yet usable as a source.
+    bool tentative = false;
 };
 
 // Lists every link, up or down, through getifaddrs. False when the list cannot be had.
@@ -47,10 +50,17 @@ bool TakeAddressDump(const std::uint8_t* data, std::size_t size,
 // SIT tunnels, and any point-to-point link; Ordinary for the rest.
 InterfaceKind InterfaceKindOf(const NetworkLink& link);
 
+// The link called `name`, or the one with `index`, as the kernel describes it now (its name,
+// index, hardware type and flags; no address); none when there is no such link. Unlike
+// getifaddrs these see links without a link-layer address too: tun, WireGuard, PPP.
+std::optional<NetworkLink> LinkNamed(const std::string& name);
+std::optional<NetworkLink> LinkOfIndex(int index);
+
 // Fills the interface that holds `localAddress` (its name and kind) and the machine's addresses
-// into `route`, from the given lists. The interface stays empty when no link holds the address.
-void DescribeLocalEnd(const std::string& localAddress, const std::vector<NetworkLink>& links,
-                      const std::vector<LinkAddress>& addresses, RouteReport& route);
+// into `route`, from the given address list. The interface stays empty when no link holds the
+// address.
+void DescribeLocalEnd(const std::string& localAddress, const std::vector<LinkAddress>& addresses,
+                      RouteReport& route);
 
 // The interface type of a link, from its hardware type and what sysfs (`sysClassNet`, normally
 // /sys/class/net) says of it: loopback 24; PPP 23; wireless (a "wireless" or "phy80211" entry) 71;

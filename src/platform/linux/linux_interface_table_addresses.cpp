@@ -80,7 +80,8 @@ bool ReadAddress(const std::uint8_t* message, std::size_t size, LinkAddress& out
         ::inet_ntop(header.ifa_family, address, text, sizeof text) == nullptr) {
         return false;
     }
-    out = LinkAddress{static_cast<int>(header.ifa_index), text, (flags & IFA_F_TEMPORARY) != 0};
+    out = LinkAddress{static_cast<int>(header.ifa_index), text, (flags & IFA_F_TEMPORARY) != 0,
+                      (flags & IFA_F_TENTATIVE) != 0};
     return true;
 }
 

@@ -576,6 +576,32 @@ TEST_F(DnsdEndToEnd, TheServiceTellsTheServiceManagerItsStateThroughNotifySocket
     }
 }
 
+// A registered address that cannot reach this machine: the service's status line says so, the
+// journal has the warning after the registration, and --show tells it afterwards.
+TEST_F(DnsdEndToEnd, AWarningAboutTheRegisteredAddressReachesTheStatusLineAndShow) {
+    const std::string warning =
+        "Warning: 100.64.7.7 is shared by your provider, not reachable from the internet.";
+    port_ = StartServer({"--register-as", "100.64.7.7"});
+    ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);
+    NotifySocket manager(home_ / "notify");
+    std::vector<std::string> environment = Environment();
+    environment.push_back("NOTIFY_SOCKET=" + manager.Path());
+    ChildProcess service(LUMAFORT_DNSD_TEST_PROGRAM, {}, environment);
+    EXPECT_TRUE(manager.WaitFor("STATUS=" + warning, "", kProcessTimeoutMs))
+        << Joined(manager.Messages()) << service.Out();
+    EXPECT_TRUE(service.WaitForOutput(
+        "has been registered with IP address 100.64.7.7\n" + warning + "\n", kProcessTimeoutMs))
+        << service.Out();
+    service.Signal(SIGTERM);
+    EXPECT_EQ(service.Wait(kProcessTimeoutMs), 0);
+    EXPECT_NE(Dnsd({"--show"}).out.find("\nLast warning: " + warning + "\n"), std::string::npos);
+
+    // The next update without a warning clears it.
+    port_ = StartServer();
+    EXPECT_EQ(Dnsd({"--once"}).exitCode, 0);
+    EXPECT_NE(Dnsd({"--show"}).out.find("\nLast warning: none\n"), std::string::npos);
+}
+
 TEST_F(DnsdEndToEnd, OutputThatCannotBeWrittenIsAFailureToldOnStandardError) {
     port_ = StartServer();
     ASSERT_EQ(Configure(kHost, std::string(kPassword) + "\n").exitCode, 0);

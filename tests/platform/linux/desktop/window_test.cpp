@@ -11,6 +11,7 @@
 #include "platform/linux/desktop/about_dialog.h"
 #include "platform/linux/desktop/skin.h"
 #include "platform/linux/desktop/tray_status.h"
+#include "ui/client_state.h"
 #include "ui/notification_area.h"
 
 namespace lumafort::test {
@@ -417,6 +418,36 @@ TEST_F(DesktopWindow, NotificationBodiesAreTextNotMarkup) {
     EXPECT_EQ(bodies, (std::vector<std::string>{
                           "Update failed: &lt;a href=&quot;http://example.net/&quot;&gt;here&lt;/"
                           "a&gt; &amp; &lt;b&gt;more&lt;/b&gt;"}));
+}
+
+// Registered, with a warning: the attention look (a picture of its own), the warning as the tip's
+// second line, and a notification with the warning icon.
+TEST_F(DesktopWindow, TrayIconShowsAWarningAboutTheRegisteredAddressInTheAttentionLook) {
+    std::vector<std::string> notices;
+    Window().TrayState().SetNotifier(
+        [&notices](const QString&, const QString& text, QSystemTrayIcon::MessageIcon icon) {
+            notices.push_back(std::to_string(icon) + "|" + text.toStdString());
+        });
+    StartShown();
+    const std::string warning =
+        "Warning: 100.64.7.7 is shared by your provider, not reachable from the internet.";
+    UpdateOutcome outcome;
+    outcome.registeredAddress = "100.64.7.7";
+    outcome.warnings = {warning};
+    ClientState state;
+    const StatusNotice notice = state.CycleFinished(outcome, LocalTime{2026, 12, 13, 10}, true);
+    const StatusDisplay display = DisplayOf(state, RegionalFormats{});
+    Window().TrayState().ShowStatus(display);
+    Window().TrayState().ShowNotification(notice, kApplicationTitle, display.line);
+
+    QSystemTrayIcon& tray = Window().TrayIcon();
+    const QIcon& attention = Window().TrayState().IconOf(TrayLook::Attention);
+    EXPECT_FALSE(attention.availableSizes().isEmpty());
+    EXPECT_NE(attention.cacheKey(), Window().TrayState().IconOf(TrayLook::Updating).cacheKey());
+    EXPECT_EQ(tray.icon().cacheKey(), attention.cacheKey());
+    EXPECT_EQ(tray.toolTip().toStdString(), std::string(kApplicationTitle) + "\n" + warning);
+    EXPECT_EQ(notices,
+              (std::vector<std::string>{std::to_string(QSystemTrayIcon::Warning) + "|" + warning}));
 }
 
 TEST_F(DesktopWindow, TrayIconShowsTheStateAndAnnouncesTwoFailuresInARowAndTheWayBackOnce) {
