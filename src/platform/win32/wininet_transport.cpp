@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "platform/win32/internet_handle.h"
+#include "platform/win32/ip_helper_route.h"
+#include "platform/win32/socket_address_text.h"
 #include "protocol/http_reply_text.h"
 #include "protocol/http_request_format.h"
 
@@ -28,6 +30,11 @@ constexpr int kMaxRedirects = 10;
 constexpr HttpResult kErrorRedirectFailed = 12156;
 constexpr DWORD kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
 constexpr DWORD kMaxUrlChars = 2048;
+// WinInet's own number for a name it cannot resolve, given as well when the name has no address
+// of the chosen family.
+constexpr HttpResult kErrorNameNotResolved = 12007;
+// WinInet's error numbers begin here; below are HTTP status codes.
+constexpr HttpResult kFirstInternetError = 12000;
 
 // Where one request goes.
 struct Hop {
@@ -35,6 +42,15 @@ struct Hop {
     INTERNET_PORT port = 0;
     std::string object;
 };
+
+// The Host header of a request to `hop` sent to an address instead of its name.
+std::string HostHeaderFor(const Hop& hop) {
+    std::string header = "Host: " + hop.host;
+    if (hop.port != 0 && hop.port != INTERNET_DEFAULT_HTTP_PORT) {
+        header += ":" + std::to_string(hop.port);
+    }
+    return header + "\r\n";
+}
 
 HttpResult LastError() {
     return static_cast<HttpResult>(GetLastError());
@@ -155,11 +171,17 @@ std::optional<Hop> NextHop(const Hop& from, const std::string& location) {
 }
 
 // Sends the prepared request, then reads its status and, for 200, its body. A redirect's
-// Location goes to `location`.
-HttpResult Exchange(HINTERNET request, Clock::time_point deadline, std::string& reply,
-                    std::string& location) {
+// Location goes to `location`. `hostHeader`, when not empty, replaces the Host header that WinInet
+// made from the address connected to.
+HttpResult Exchange(HINTERNET request, const std::string& hostHeader, Clock::time_point deadline,
+                    std::string& reply, std::string& location) {
     if (HttpAddRequestHeadersA(request, kRequestHeaderBlock, kRequestHeaderBlockBytes,
                                HTTP_ADDREQ_FLAG_ADD) != TRUE) {
+        return LastError();
+    }
+    if (!hostHeader.empty() &&
+        HttpAddRequestHeadersA(request, hostHeader.c_str(), static_cast<DWORD>(hostHeader.size()),
+                               HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE) != TRUE) {
         return LastError();
     }
     if (HttpSendRequestA(request, nullptr, 0, nullptr, 0) != TRUE) {
@@ -183,10 +205,12 @@ HttpResult Exchange(HINTERNET request, Clock::time_point deadline, std::string& 
     return ReadBody(request, deadline, reply);
 }
 
-// One request on its own connection; `location` as for Exchange.
-HttpResult SendHop(HINTERNET root, const Hop& hop, const WinInetTransportOptions& options,
-                   Clock::time_point deadline, std::string& reply, std::string& location) {
-    const InternetHandle connection(InternetConnectA(root, hop.host.c_str(), hop.port, nullptr,
+// One request on its own connection to `connectHost` (the hop's host or an address of it);
+// `location` as for Exchange.
+HttpResult SendHop(HINTERNET root, const Hop& hop, const std::string& connectHost,
+                   const WinInetTransportOptions& options, Clock::time_point deadline,
+                   std::string& reply, std::string& location) {
+    const InternetHandle connection(InternetConnectA(root, connectHost.c_str(), hop.port, nullptr,
                                                      nullptr, INTERNET_SERVICE_HTTP, 0,
                                                      kRequestContext));
     if (!connection) {
@@ -201,7 +225,8 @@ HttpResult SendHop(HINTERNET root, const Hop& hop, const WinInetTransportOptions
     if (const HttpResult result = SetTimeouts(request.get(), options); result != 0) {
         return result;
     }
-    return Exchange(request.get(), deadline, reply, location);
+    const std::string hostHeader = connectHost == hop.host ? std::string() : HostHeaderFor(hop);
+    return Exchange(request.get(), hostHeader, deadline, reply, location);
 }
 
 }  // namespace
@@ -216,6 +241,9 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
     const std::optional<std::string> target = RequestTarget(object);
     if (!target) {
         return kErrorInvalidObject;
+    }
+    if (!FindServerAddress()) {
+        return kErrorNameNotResolved;
     }
     const HINTERNET root = OpenRoot();
     if (root == nullptr) {
@@ -234,12 +262,22 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
         Clock::now() + std::chrono::milliseconds(options_.totalTimeoutMs);
     Hop hop{server_.host, static_cast<INTERNET_PORT>(server_.PortFor(useAlternativePort)), *target};
     for (int redirects = 0;; ++redirects) {
+        const std::string connectHost = ConnectHostFor(hop.host);
+        if (connectHost.empty()) {
+            route_.problem = RouteProblem::NoAddressForFamily;
+            return kErrorNameNotResolved;
+        }
         std::string location;
-        const HttpResult result = SendHop(root, hop, options_, deadline, reply, location);
+        const HttpResult result =
+            SendHop(root, hop, connectHost, options_, deadline, reply, location);
         if (Abandoned()) {
             return ERROR_INTERNET_OPERATION_CANCELLED;
         }
         if (location.empty()) {
+            if (result >= kFirstInternetError && preference_.family != AddressFamily::Automatic &&
+                noRoute_) {
+                route_.problem = RouteProblem::NoRouteForFamily;
+            }
             return result;
         }
         if (Clock::now() >= deadline) {
@@ -251,6 +289,57 @@ HttpResult WinInetTransport::HttpGetPage(const std::string& object, std::string&
         }
         hop = std::move(*next);
     }
+}
+
+void WinInetTransport::BeginUpdate(const RoutePreference& preference) {
+    preference_ = preference;
+    serverLookedUp_ = false;
+}
+
+RouteReport WinInetTransport::LastRoute() const {
+    return route_;
+}
+
+bool WinInetTransport::FindServerAddress() {
+    if (serverLookedUp_) {
+        route_.problem = RouteProblem::None;
+        if (route_.serverAddress.empty() && preference_.family != AddressFamily::Automatic) {
+            route_.problem = RouteProblem::NoAddressForFamily;
+            return false;
+        }
+        return true;
+    }
+    serverLookedUp_ = true;
+    route_ = RouteReport{};
+    route_.family = preference_.family;
+    // For the automatic choice this is the address the system's order puts first, the one
+    // WinInet on Windows tries first; WinInet may still fall back to another.
+    route_.serverAddress = ResolveForFamily(server_.host, preference_.family);
+    noRoute_ = false;
+    if (route_.serverAddress.empty()) {
+        if (preference_.family == AddressFamily::Automatic) {
+            return true;
+        }
+        route_.problem = RouteProblem::NoAddressForFamily;
+        return false;
+    }
+    const RouteLookup lookup = ReadRouteTo(route_.serverAddress, route_);
+    route_.machineAddresses = ReadMachineAddresses();
+    noRoute_ = lookup == RouteLookup::NoRoute ||
+               (!route_.machineAddresses.empty() &&
+                !HasAddressBeyondLink(route_.machineAddresses, route_.serverAddress));
+    return true;
+}
+
+std::string WinInetTransport::ConnectHostFor(const std::string& host) {
+    if (preference_.family == AddressFamily::Automatic) {
+        return host;
+    }
+    if (host == server_.host) {
+        return UrlHostOf(route_.serverAddress);
+    }
+    const std::string address = ResolveForFamily(host, preference_.family);
+    return address.empty() ? std::string() : UrlHostOf(address);
 }
 
 void* WinInetTransport::OpenRoot() {

@@ -153,9 +153,15 @@ TEST(ServiceView, SendsStatusMessagesAndBoxesToTheSinkByTheirSeverity) {
     EXPECT_EQ(
         view.ShowMessageBox("You have not accepted the changes.\nContinue?", "Confirm", kMbYesNo),
         kIdNo);
-    ASSERT_EQ(sink.events.size(), 3u);
+    view.StatusMessageAdded(
+        "Warning: 100.64.7.7 is shared by your provider, not reachable from "
+        "the internet.");
+    view.StatusMessageAdded("No IPv6 route to the update server.");
+    ASSERT_EQ(sink.events.size(), 5u);
     EXPECT_EQ(sink.events[0].first, EventKind::Information);
     EXPECT_EQ(sink.events[1].first, EventKind::Warning);
+    EXPECT_EQ(sink.events[3].first, EventKind::AddressWarning);
+    EXPECT_EQ(sink.events[4].first, EventKind::Warning);
     EXPECT_EQ(
         sink.events[2],
         std::make_pair(EventKind::Warning,
@@ -175,22 +181,27 @@ TEST(WinInetTransport, AbandonedTransportContactsNoServerAgain) {
     CloseSocket(listener);
 }
 
-// What Event Viewer does with an event of the source: the program's message table, its one
-// message filled with the event's text.
+// What Event Viewer does with an event of the source: the program's message table, each message
+// filled with the event's text.
 TEST(EventMessageTable, ShowsTheStatusMessageItself) {
     const HMODULE program =
         ::LoadLibraryExA(LUMAFORT_DNSD_PROGRAM, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(program, nullptr) << ::GetLastError();
-    const std::string status = "DNS Server has declined authorization.  Time: 12:00:00 (100% sure)";
-    const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(status.c_str())};
-    char text[256] = {};
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, program, kStatusMessageId, 0,
-        text, sizeof text, reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
+    const std::pair<DWORD, std::string> cases[] = {
+        {kStatusMessageId, "DNS Server has declined authorization.  Time: 12:00:00 (100% sure)"},
+        {kAddressWarningMessageId,
+         "Warning: 100.64.7.7 is shared by your provider, not reachable from the internet."}};
+    for (const auto& [id, status] : cases) {
+        const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(status.c_str())};
+        char text[256] = {};
+        const DWORD length = ::FormatMessageA(
+            FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, program, id, 0, text,
+            sizeof text, reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
+        ASSERT_NE(length, 0u) << id << ": " << ::GetLastError();
+        // The message compiler ends each message with a line break.
+        EXPECT_EQ(std::string(text, length), status + "\r\n");
+    }
     ::FreeLibrary(program);
-    ASSERT_NE(length, 0u) << ::GetLastError();
-    // The message compiler ends each message with a line break.
-    EXPECT_EQ(std::string(text, length), status + "\r\n");
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ void EventLogSink::Report(EventKind kind, std::string_view text) {
     const std::wstring wide = WideFromLatin1(PlainStatusText(text, InsertSequences::Strip));
     const wchar_t* strings[] = {wide.c_str()};
     const WORD type =
-        kind == EventKind::Warning ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE;
-    ::ReportEventW(source_, type, 0, kStatusMessageId, nullptr, 1, 0, strings, nullptr);
+        kind == EventKind::Information ? EVENTLOG_INFORMATION_TYPE : EVENTLOG_WARNING_TYPE;
+    const DWORD id =
+        kind == EventKind::AddressWarning ? kAddressWarningMessageId : kStatusMessageId;
+    ::ReportEventW(source_, type, 0, id, nullptr, 1, 0, strings, nullptr);
 }
 
 std::wstring WideFromLatin1(std::string_view text) {

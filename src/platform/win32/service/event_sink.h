@@ -7,10 +7,13 @@
 namespace lumafort {
 
 inline constexpr const char* kEventSourceName = "Lumafort Dynamic DNS Service";
-// The one message of the program's message table: its text is the first insertion string.
+// The messages of the program's message table: each text is the first insertion string. A warning
+// about the registered address has an id of its own, so that a monitor can watch for it alone.
 inline constexpr unsigned long kStatusMessageId = 1;
+inline constexpr unsigned long kAddressWarningMessageId = 2;
 
-enum class EventKind { Information, Warning };
+// AddressWarning: the address the server registered may not reach this machine; a warning event.
+enum class EventKind { Information, Warning, AddressWarning };
 
 class EventSink {
   public:

@@ -6,12 +6,14 @@
 
 #include "app/dnsd_options.h"
 #include "app/event_boundary.h"
+#include "app/last_warning_record.h"
 #include "platform/win32/address_change_watch.h"
 #include "platform/win32/gdi_handles.h"
 #include "platform/win32/service/service_view.h"
 #include "platform/win32/service_marker.h"
 #include "platform/win32/state_keeping.h"
 #include "ui/main_app_form.h"
+#include "ui/status_sink.h"
 
 namespace lumafort {
 
@@ -81,6 +83,10 @@ int ServiceBody::Run(const std::function<void()>& started) {
     StateKeeping keeping(RecordWriter::Service, "lumafort-dnsd", ServiceStateFolder(), true,
                          [this](const std::string& line) { Tell(EventKind::Warning, line); });
     form.AddStateObserver(keeping.Recorder());
+    // The service shows no state; it only keeps its last warning for --show.
+    NullStatusSink noDisplay;
+    LastWarningRecord lastWarning(noDisplay, environment_.registry, form);
+    form.SetStatusSink(lastWarning);
     const auto showError = [&form](const std::string& text) { form.ShowEventError(text); };
     RunEvent([&] { form.FormCreate(kStartHiddenParameters); }, showError);
     if (view.EndRequested() || view.ErrorBoxesShown() != 0) {

@@ -3,8 +3,8 @@
 // line ("--ports PORT,ALT"), since the service control manager starts a service with the command
 // line it was registered with, not with the environment of whoever starts it. The real program's
 // server is fixed by its build. wine's event log keeps nothing, so "--events FILE" next sends the
-// service's messages to the end of a file instead, one a line: "warning" or "information", a tab,
-// the text.
+// service's messages to the end of a file instead, one a line: "warning", "address warning" or
+// "information", a tab, the text.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -34,13 +34,24 @@ class FileEventSink : public lumafort::EventSink {
         if (file_ == nullptr) {
             return;
         }
-        std::fprintf(file_, "%s\t%.*s\n",
-                     kind == lumafort::EventKind::Warning ? "warning" : "information",
-                     static_cast<int>(text.size()), text.data());
+        std::fprintf(file_, "%s\t%.*s\n", KindName(kind), static_cast<int>(text.size()),
+                     text.data());
         std::fflush(file_);
     }
 
   private:
+    static const char* KindName(lumafort::EventKind kind) {
+        switch (kind) {
+            case lumafort::EventKind::Warning:
+                return "warning";
+            case lumafort::EventKind::AddressWarning:
+                return "address warning";
+            case lumafort::EventKind::Information:
+                break;
+        }
+        return "information";
+    }
+
     std::FILE* file_;
 };
 constexpr unsigned long kMaxPort = 65535;

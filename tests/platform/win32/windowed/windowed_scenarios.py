@@ -1258,13 +1258,14 @@ class RealDesktop(Scenario):
 
 
 class OwnServer:
-    """The reference update server on free loopback ports of its own, which a test may stop."""
+    """The reference update server on free loopback ports of its own (or on `ports`, those of
+    one stopped before), which a test may stop."""
 
-    def __init__(self):
+    def __init__(self, *options, ports=(0, 0)):
         self.process = subprocess.Popen(
-            [ARGS.server_program, "--port", "0", "--alt-port", "0", "--lifetime-s", "300",
-             "--accounts", ARGS.accounts], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            encoding="ascii")
+            [ARGS.server_program, "--port", str(ports[0]), "--alt-port", str(ports[1]),
+             "--lifetime-s", "300", "--accounts", ARGS.accounts, *options],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, encoding="ascii")
         self.ports = [int(self.process.stdout.readline().split()[-1]) for _ in range(2)]
 
     def stop(self):
@@ -1276,6 +1277,7 @@ class OwnServer:
 # The state marks' colours, as tools/skin/draw_skin.py paints them.
 MARK_REGISTERED = (40, 167, 69)
 MARK_FAILING = (214, 48, 49)
+MARK_ATTENTION = (238, 162, 24)
 # Where trayer, started by the tray scenarios, shows the icons: the screen's top right corner.
 TRAYER_RECT = (1024 - 120, 0, 1024, 24)
 
@@ -1343,6 +1345,30 @@ class TrayState(Scenario):
         self.assertLessEqual(len(tip[3]), 127)
         self.assertFalse(self.shows(self.icon_shows(MARK_REGISTERED, "tray-registered.png"),
                                     MARK_FAILING))
+
+    def test_1w_a_warning_shows_the_attention_look_and_is_told_once(self):
+        """A server that registers a shared address: the amber look, the warning in the tip and
+        one balloon."""
+        ports = self.server.ports
+        self.server.stop()
+        type(self).server = OwnServer("--register-as", "100.64.7.7", ports=ports)
+        self.refresh_from_the_tray()
+        tip = self.tip_saying("Warning: ", "100.64.7.7")
+        self.assertLessEqual(len(tip[3]), 127)
+        self.assertFalse(self.shows(self.icon_shows(MARK_ATTENTION, "tray-attention.png"),
+                                    MARK_REGISTERED))
+        balloon = wait_until(self.balloons, "the warning's balloon")[0]
+        self.assertTrue(balloon[3].startswith("Warning: "), balloon[3])
+        self.assertIn("100.64.7.7", balloon[3])
+        balloon_window = [w for w in self.probe.visible("tooltips_class32")
+                          if w.style & 0x40][0]
+        screenshot(balloon_window, "windows-warning-balloon.png")
+        wait_until(lambda: not self.balloons(), "the balloon to go", timeout=60)
+        # The same warning again is not told again.
+        self.refresh_from_the_tray()
+        self.press_in_menu(self.open_tray_menu(), "Escape")
+        self.tip_saying("Warning: ", "100.64.7.7")
+        self.assertEqual(self.balloons(), [], "a balloon for a warning already told")
 
     def test_2_failing_is_announced_once_after_two_failures(self):
         self.server.stop()
