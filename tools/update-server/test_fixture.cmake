@@ -5,10 +5,32 @@
 # file the fixture writes.
 set(update_server_accounts ${CMAKE_SOURCE_DIR}/tests/support/update_server_accounts.txt)
 
+# The server built for the host, with the host's compiler, whatever the build's target.
+function(lumafort_host_update_server dir)
+    include(ExternalProject)
+    ExternalProject_Add(update_server_host
+        SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/update-server
+        BINARY_DIR ${dir}
+        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+                   -DLUMAFORT_WARNINGS_AS_ERRORS=${LUMAFORT_WARNINGS_AS_ERRORS}
+        INSTALL_COMMAND ""
+        BUILD_ALWAYS ON
+        BUILD_BYPRODUCTS ${dir}/lumafort-update-server)
+endfunction()
+set(host_server_dir ${CMAKE_BINARY_DIR}/update-server-host)
+
 if(NOT WIN32)
     if(TARGET linux_test)
+        set(server_program $<TARGET_FILE:lumafort-update-server>)
+        if(CMAKE_CROSSCOMPILING)
+            # The arm64 tests run under qemu-user, which cannot start an arm64 program itself: the
+            # server they start is the host's (the service, through a wrapper that runs qemu).
+            lumafort_host_update_server(${host_server_dir})
+            set(server_program ${host_server_dir}/lumafort-update-server)
+            add_dependencies(linux_test update_server_host)
+        endif()
         target_compile_definitions(linux_test PRIVATE
-            LUMAFORT_UPDATE_SERVER_PROGRAM="$<TARGET_FILE:lumafort-update-server>"
+            LUMAFORT_UPDATE_SERVER_PROGRAM="${server_program}"
             LUMAFORT_UPDATE_SERVER_ACCOUNTS="${update_server_accounts}")
         add_dependencies(linux_test lumafort-update-server)
     endif()
@@ -19,15 +41,7 @@ if(NOT TARGET win32_test)
     return()
 endif()
 
-include(ExternalProject)
-set(host_server_dir ${CMAKE_BINARY_DIR}/update-server-host)
-ExternalProject_Add(update_server_host
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/update-server
-    BINARY_DIR ${host_server_dir}
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DLUMAFORT_WARNINGS_AS_ERRORS=${LUMAFORT_WARNINGS_AS_ERRORS}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS ${host_server_dir}/lumafort-update-server)
+lumafort_host_update_server(${host_server_dir})
 add_dependencies(win32_test update_server_host)
 
 set(fixture_dir ${CMAKE_BINARY_DIR}/update-server-fixture)

@@ -911,5 +911,89 @@ TEST(DnsdAdapterChange, ARemovedAdapterStopsUpdatesUntilConfiguredAgain) {
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }
 
+// --settings-from-environment, the container's entry point: the settings from the environment and
+// a password file, stored before the update; or one line, status 64 and nothing stored.
+class DnsdSettingsFromEnvironment : public DnsdEndToEnd {
+  protected:
+    ProgramRun Run(const std::vector<std::string>& variables,
+                   const std::vector<std::string>& arguments = {"--once"}) {
+        std::vector<std::string> environment = Environment();
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        std::vector<std::string> all = {"--settings-from-environment"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return RunProgramToEnd(LUMAFORT_DNSD_TEST_PROGRAM, all, environment, "", kProcessTimeoutMs);
+    }
+    std::string PasswordFile() const { return (home_ / "password").string(); }
+};
+
+TEST_F(DnsdSettingsFromEnvironment, StoresThemAndUpdates) {
+    port_ = StartServer();
+    WriteFile(PasswordFile(), std::string(kPassword) + "\n");
+    const ProgramRun once =
+        Run({std::string("LUMAFORT_HOSTNAME=") + kHost, "LUMAFORT_PASSWORD_FILE=" + PasswordFile(),
+             "LUMAFORT_INTERVAL=30", "LUMAFORT_ALT_PORT=off"});
+    EXPECT_EQ(once.exitCode, 0) << once.out << once.err;
+    EXPECT_EQ(once.out.rfind("Settings successfully saved to registry.\n", 0), 0u) << once.out;
+    EXPECT_NE(once.out.find(kRegistered), std::string::npos) << once.out;
+    EXPECT_EQ(once.err, "");
+    const ProgramRun show = Dnsd({"--show"});
+    EXPECT_NE(show.out.find("30"), std::string::npos) << show.out;
+    EXPECT_EQ(show.out.find(kPassword), std::string::npos) << show.out;
+}
+
+struct RefusedEnvironment {
+    const char* name;
+    std::vector<std::string> variables;
+    // How the line on the error stream starts, after "lumafort-dnsd: ".
+    std::string line;
+};
+
+TEST_F(DnsdSettingsFromEnvironment, AMissingOrBadSettingIsOneLineAndStatus64) {
+    const std::string file = PasswordFile();
+    fs::create_directories(home_ / "a-folder");
+    WriteFile(home_ / "empty", "");
+    WriteFile(file, std::string(kPassword) + "\n");
+    const std::string host = std::string("LUMAFORT_HOSTNAME=") + kHost;
+    const std::vector<RefusedEnvironment> cases = {
+        {"no host name",
+         {"LUMAFORT_PASSWORD_FILE=" + file},
+         "LUMAFORT_HOSTNAME is not set: give the host name to update"},
+        {"an empty host name",
+         {"LUMAFORT_HOSTNAME=", "LUMAFORT_PASSWORD_FILE=" + file},
+         "LUMAFORT_HOSTNAME is not set: give the host name to update"},
+        {"no password file",
+         {host},
+         "LUMAFORT_PASSWORD_FILE is not set: give the file that holds the password (a secret)"},
+        {"a missing password file",
+         {host, "LUMAFORT_PASSWORD_FILE=" + file + "-missing"},
+         "the password file " + file + "-missing does not exist or cannot be read"},
+        {"a folder for a file",
+         {host, "LUMAFORT_PASSWORD_FILE=" + (home_ / "a-folder").string()},
+         "the password file " + (home_ / "a-folder").string() +
+             " does not exist or cannot be read"},
+        {"an empty password file",
+         {host, "LUMAFORT_PASSWORD_FILE=" + (home_ / "empty").string()},
+         "the password file " + (home_ / "empty").string() + " is empty"},
+        {"an interval off the steps",
+         {host, "LUMAFORT_PASSWORD_FILE=" + file, "LUMAFORT_INTERVAL=20"},
+         "the environment's settings: --interval takes a number of minutes"},
+        {"an alternative port neither on nor off",
+         {host, "LUMAFORT_PASSWORD_FILE=" + file, "LUMAFORT_ALT_PORT=yes"},
+         "the environment's settings: --alt-port takes on or off"},
+    };
+    for (const RefusedEnvironment& refused : cases) {
+        const ProgramRun run = Run(refused.variables);
+        EXPECT_EQ(run.exitCode, 64) << refused.name;
+        EXPECT_EQ(run.err.rfind("lumafort-dnsd: " + refused.line, 0), 0u)
+            << refused.name << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "") << refused.name;
+        EXPECT_FALSE(fs::exists(SettingsFile())) << refused.name;
+    }
+    const ProgramRun show = Run({host, "LUMAFORT_PASSWORD_FILE=" + file}, {"--show"});
+    EXPECT_EQ(show.exitCode, 64) << show.err;
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
 }  // namespace
 }  // namespace lumafort

@@ -16,6 +16,7 @@
 #include "platform/linux/daemon/dnsd_service.h"
 #include "platform/linux/daemon/dnsd_state.h"
 #include "platform/linux/daemon/dnsd_usage.h"
+#include "platform/linux/daemon/environment_settings.h"
 #include "platform/linux/daemon/password_input.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/linux_interface_table.h"
@@ -78,11 +79,23 @@ int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
     // A reader of standard output that went away must not end the service.
     std::signal(SIGPIPE, SIG_IGN);
 
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Given first, before the service's or --once's own arguments (a container's entry point).
+    const bool settingsFromEnvironment =
+        !arguments.empty() && arguments.front() == kSettingsFromEnvironmentOption;
+    if (settingsFromEnvironment) {
+        arguments.erase(arguments.begin());
+    }
     DnsdOptions options;
     std::string problem;
-    if (!ParseDnsdOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), options,
-                          problem)) {
+    if (!ParseDnsdOptions(arguments, options, problem)) {
         std::fprintf(stderr, "lumafort-dnsd: %s\nTry lumafort-dnsd --help.\n", problem.c_str());
+        return kExitUsage;
+    }
+    if (settingsFromEnvironment && options.mode != DnsdMode::Service &&
+        options.mode != DnsdMode::Once) {
+        std::fprintf(stderr, "lumafort-dnsd: %s goes with the service or --once alone\n",
+                     kSettingsFromEnvironmentOption);
         return kExitUsage;
     }
     if (options.mode == DnsdMode::Help) {
@@ -107,6 +120,11 @@ int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
     });
     LinuxInterfaceTable interfaceTable(sysClassNet);
     DnsdEnvironment environment{transport, clock, registry, interfaceTable, stdout, stderr};
+    if (settingsFromEnvironment) {
+        if (const int status = StoreSettingsFromEnvironment(environment); status != kExitSuccess) {
+            return status;
+        }
+    }
     const int exitCode = RunMode(options, environment);
     // The service's output is a log: a reader gone away is no reason to fail after the fact.
     return options.mode == DnsdMode::Service ? exitCode : CheckStandardOutput(exitCode);

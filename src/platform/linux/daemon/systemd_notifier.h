@@ -1,6 +1,6 @@
-// Tells the service manager how the service is doing (sd_notify): ready, the client's state after
-// every change as the status line `systemctl status` shows, and stopping. Without NOTIFY_SOCKET
-// (a terminal, a manager that did not ask) it sends nothing.
+// Tells the service manager how the service is doing, in its notification protocol: ready, the
+// client's state after every change as the status line `systemctl status` shows, and stopping.
+// Without NOTIFY_SOCKET (a terminal, a manager that did not ask) it sends nothing.
 #pragma once
 
 #include "ui/status_sink.h"
