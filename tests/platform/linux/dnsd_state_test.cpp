@@ -278,7 +278,7 @@ TEST_F(DnsdState, AnHttpsHeartbeatChecksTheServersCertificate) {
         "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
         "-keyout ca.key -out ca.pem -days 2 -subj /CN=Heartbeat-Test-CA && "
         "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout tls.key "
-        "-out tls.csr -subj /CN=127.0.0.1 && printf 'subjectAltName=IP:127.0.0.1\\n' >ext.cnf && "
+        "-out tls.csr -subj /CN=localhost && printf 'subjectAltName=DNS:localhost\\n' >ext.cnf && "
         "openssl x509 -req -in tls.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out tls.pem "
         "-days 2 -extfile ext.cnf";
     ASSERT_EQ(std::system(("(" + make + ") >/dev/null 2>&1").c_str()), 0) << make;
@@ -293,7 +293,8 @@ TEST_F(DnsdState, AnHttpsHeartbeatChecksTheServersCertificate) {
         accept.substr(accept.find("127.0.0.1:") + 10, accept.find('\n', accept.find("127.0.0.1:")) -
                                                           accept.find("127.0.0.1:") - 10);
     StartServer();
-    Configure({"--heartbeat-url", "https://127.0.0.1:" + port + "/ping/abc"});
+    // By name: the service's TLS library checks names, not addresses, against a certificate.
+    Configure({"--heartbeat-url", "https://localhost:" + port + "/ping/abc"});
 
     ProgramRun once = Dnsd({"--once"});
     EXPECT_EQ(once.exitCode, 0) << once.err;
