@@ -20,11 +20,11 @@ import unittest
 ARGS = None
 RUN_TIMEOUT_S = 120
 # The loader's KnownDLLs of Windows 10 and 11 that the programs import: always from System32.
-KNOWN_DLLS = {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
-              "user32.dll", "ws2_32.dll"}
+KNOWN_DLLS = {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
+              "oleaut32.dll", "shell32.dll", "user32.dll", "ws2_32.dll"}
 # The system libraries the programs use that are not known to the loader.
 PLANTED = ("wininet.dll", "iphlpapi.dll", "snmpapi.dll", "bcrypt.dll", "comctl32.dll",
-           "inetmib1.dll")
+           "inetmib1.dll", "oleacc.dll")
 
 
 def imports(program):
