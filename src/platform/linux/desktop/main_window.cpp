@@ -94,7 +94,12 @@ MainWindow::MainWindow(DesktopEnvironment& environment)
     WatchSessionEnd();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Closing the window as QWidget's destructor does moves the focus: by then this object is no
+    // longer a MainWindow, so nothing of it may still watch the application.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    qApp->removeEventFilter(this);
+}
 
 void MainWindow::Create(const std::vector<std::string>& parameters) {
     form_.FormCreate(parameters);

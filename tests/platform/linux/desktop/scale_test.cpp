@@ -84,25 +84,33 @@ TEST_F(DesktopScaled, TheDisplayShowsThePictureSetOfTheScalePixelForPixel) {
     RunXdotool({"mousemove", "0", "0"});  // no hover look anywhere
     const int scale = ScalePercent();
     const QImage expected = Expected(scale);
+    const std::vector<QRect> texts = TextPlaces(scale);
+    const auto differingPixels = [&](const QImage& shot) {
+        int differing = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const bool text = std::any_of(texts.begin(), texts.end(), [&](const QRect& place) {
+                    return place.contains(x, y);
+                });
+                differing += !text && shot.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return differing;
+    };
+    // The display may still be catching up with the window's first paint on a loaded machine.
     QImage shot;
-    ASSERT_TRUE(WaitUntil([&] {
+    int differing = -1;
+    WaitUntil([&] {
         shot = Shot();
-        return shot.size() == expected.size();
-    })) << "the window is "
-        << shot.width() << "x" << shot.height() << " pixels at " << scale << " %";
+        differing = shot.size() == expected.size() ? differingPixels(shot) : -1;
+        return differing == 0;
+    });
+    ASSERT_EQ(shot.size(), expected.size()) << "the window is " << shot.width() << "x"
+                                            << shot.height() << " pixels at " << scale << " %";
     if (const char* folder = std::getenv("LUMAFORT_SCREENSHOT_DIR"); folder != nullptr) {
         shot.save(QDir(folder).filePath(QString("main_window_%1.png").arg(scale)));
     }
     EXPECT_EQ(Window().size(), QSize(kMainClientWidthPx, kMainClientHeightPx));
-    const std::vector<QRect> texts = TextPlaces(scale);
-    int differing = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            const bool text = std::any_of(texts.begin(), texts.end(),
-                                          [&](const QRect& place) { return place.contains(x, y); });
-            differing += !text && shot.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
-        }
-    }
     EXPECT_EQ(differing, 0) << "pixels off the skin's set at " << scale << " %";
 
     // From the keyboard, the focused element wears the focus mark around it.
