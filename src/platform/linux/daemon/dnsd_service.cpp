@@ -56,7 +56,7 @@ std::optional<std::int64_t> DueRealtimeNs(TMainAppForm& form) {
 
 StartupPlatform::MarkerState DaemonStartup::CreateInstanceMarker(const char* name) {
     std::string problem;
-    const std::filesystem::path folder = RuntimeFolder(problem);
+    const std::string folder = RuntimeFolder(problem);
     if (!folder.empty()) {
         switch (lock_.Acquire(folder, name)) {
             case InstanceLock::State::Created:
@@ -93,7 +93,7 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     LastWarningRecord lastWarning(notifier, environment_.registry, form);
     form.SetStatusSink(lastWarning);
     StateKeeping keeping(RecordWriter::Service, "lumafort-dnsd", WriterStateFolder(),
-                          TellStateLine);
+                         TellStateLine);
     form.AddStateObserver(keeping.Recorder());
     console.View().SetCountdownTimerForwarded(false);
     console.CreateHidden();
