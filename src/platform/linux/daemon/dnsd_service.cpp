@@ -3,6 +3,7 @@
 // update is due on the wall clock, a change of the machine's addresses or routes, or a signal.
 #include "platform/linux/daemon/dnsd_service.h"
 
+#include <malloc.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -123,7 +124,12 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
             console.Run([&] { form.RequestUpdateSoon(UpdateCause::Resume); });
         }
     };
-    handlers.settled = [&] { loop.SetWallClockAlarm(DueRealtimeNs(form)); };
+    // Before each sleep, the heap's free pages go back to the system: what an update allocated
+    // for a while (libcurl's buffers, the resolver's) would otherwise stay resident until the next.
+    handlers.settled = [&] {
+        loop.SetWallClockAlarm(DueRealtimeNs(form));
+        ::malloc_trim(0);
+    };
     // A stop is not the window's Exit command: that one may ask about unaccepted edits (left by a
     // load that failed part-way), and a service manager waits for no answer. Nothing is saved on
     // either way out, so the loop simply ends.
