@@ -49,13 +49,16 @@ std::uint32_t LastError() {
     return Win32ErrorFromErrno(errno);
 }
 
-std::uint32_t MakeFolders(const std::filesystem::path& folder) {
-    std::filesystem::path partial;
-    for (const std::filesystem::path& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+std::uint32_t MakeFolders(const std::string& folder) {
+    // Each folder on the way, then the whole.
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        if (::mkdir(folder.substr(0, slash).c_str(), kFolderMode) != 0 && errno != EEXIST) {
             return LastError();
         }
+    }
+    if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+        return LastError();
     }
     return kRegistrySuccess;
 }
@@ -127,8 +130,8 @@ std::uint32_t Win32ErrorFromErrno(int error) {
     }
 }
 
-std::uint32_t ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
-                            std::string& contents, bool& exists) {
+std::uint32_t ReadWholeFile(const std::string& file, std::size_t maxBytes, std::string& contents,
+                            bool& exists) {
     contents.clear();
     exists = false;
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -156,7 +159,7 @@ std::uint32_t ReadWholeFile(const std::filesystem::path& file, std::size_t maxBy
     return kRegistrySuccess;
 }
 
-std::unique_ptr<FolderWriteLock> FolderWriteLock::Acquire(const std::filesystem::path& folder,
+std::unique_ptr<FolderWriteLock> FolderWriteLock::Acquire(const std::string& folder,
                                                           std::uint32_t& error) {
     error = MakeFolders(folder);
     if (error != kRegistrySuccess) {

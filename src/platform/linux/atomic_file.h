@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,15 +16,15 @@ std::uint32_t Win32ErrorFromErrno(int error);
 // Reads the file into `contents`, but never more than `maxBytes` + 1 bytes, so that a caller can
 // tell a file that is too long. `exists` is false (and the result success) when the file or its
 // folder does not exist.
-std::uint32_t ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
-                            std::string& contents, bool& exists);
+std::uint32_t ReadWholeFile(const std::string& file, std::size_t maxBytes, std::string& contents,
+                            bool& exists);
 
 // The folder of a file, created (with its missing parents) with mode 0700 when absent, and
 // locked against other writers for as long as this object lives, so that a read-change-write of
 // a file in it is never interleaved with another one.
 class FolderWriteLock {
   public:
-    static std::unique_ptr<FolderWriteLock> Acquire(const std::filesystem::path& folder,
+    static std::unique_ptr<FolderWriteLock> Acquire(const std::string& folder,
                                                     std::uint32_t& error);
     ~FolderWriteLock();
     FolderWriteLock(const FolderWriteLock&) = delete;

@@ -2,6 +2,7 @@
 #include "platform/linux/curl_heartbeat_pinger.h"
 
 #include <curl/curl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,7 +88,12 @@ bool CurlHeartbeatPinger::StartPing(const std::string& url) {
     if (thread_.joinable()) {
         thread_.join();
     }
-    thread_ = std::thread([this, url] { Ping(url); });
+    // Once the ping's handles are gone, the thread's heap (the parsed CA store, the connection)
+    // is free: its pages go back to the system rather than stay until the next ping.
+    thread_ = std::thread([this, url] {
+        Ping(url);
+        ::malloc_trim(0);
+    });
     return true;
 }
 

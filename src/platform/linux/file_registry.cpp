@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/linux/atomic_file.h"
+#include "platform/linux/path_text.h"
 
 namespace lumafort {
 namespace {
@@ -17,7 +18,7 @@ constexpr const char* kStoreFileName = "dynamic-dns-service.reg";
 // A settings file is a few hundred bytes; anything far larger is not one.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-std::filesystem::path HomeFolder() {
+std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return home;
     }
@@ -98,16 +99,16 @@ class FileRegistry::Key : public RegistryKey {
     RegistryAccess access_;
 };
 
-FileRegistry::FileRegistry(std::filesystem::path file) : file_(std::move(file)) {}
+FileRegistry::FileRegistry(std::string file) : file_(std::move(file)) {}
 
-std::filesystem::path FileRegistry::DefaultPath() {
-    std::filesystem::path config;
+std::string FileRegistry::DefaultPath() {
+    std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
         config = xdg;
     } else {
-        config = HomeFolder() / ".config";
+        config = JoinPath(HomeFolder(), ".config");
     }
-    return config / kStoreFolder / kStoreFileName;
+    return JoinPath(JoinPath(config, kStoreFolder), kStoreFileName);
 }
 
 std::unique_ptr<RegistryKey> FileRegistry::OpenKey(const std::string& path, RegistryAccess access,
@@ -204,7 +205,7 @@ std::uint32_t FileRegistry::Load(RegistryDocument& document, bool& exists) const
     if (error != kRegistrySuccess || !exists) {
         return error;
     }
-    const std::string damaged = "The settings file " + file_.string() + " is damaged";
+    const std::string damaged = "The settings file " + file_ + " is damaged";
     if (text.size() > kMaxFileBytes) {
         throw RegistryStoreDamaged(damaged + ": it is larger than " +
                                    std::to_string(kMaxFileBytes) + " bytes");
@@ -220,7 +221,8 @@ std::uint32_t FileRegistry::Load(RegistryDocument& document, bool& exists) const
 
 std::uint32_t FileRegistry::Update(const Change& change) {
     std::uint32_t error = kRegistrySuccess;
-    const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : ".";
+    const std::string parent = ParentFolder(file_);
+    const std::string folder = parent.empty() ? std::string(".") : parent;
     const std::unique_ptr<FolderWriteLock> lock = FolderWriteLock::Acquire(folder, error);
     if (!lock) {
         return error;
@@ -233,13 +235,13 @@ std::uint32_t FileRegistry::Update(const Change& change) {
     }
     int folderSyncErrno = 0;
     if (error == kRegistrySuccess) {
-        error = lock->ReplaceFile(file_.filename(), FormatRegistryFile(document), folderSyncErrno);
+        error = lock->ReplaceFile(FileNameOf(file_), FormatRegistryFile(document), folderSyncErrno);
     }
     // The new file is in place: failing the write now would report settings as not stored that
     // are stored and in force. The doubt is about durability only, and is told as such.
     if (error == kRegistrySuccess && folderSyncErrno != 0 && warn_) {
-        warn_("the settings were stored in " + file_.string() + ", but flushing " +
-              folder.string() + " to disk failed (" + std::strerror(folderSyncErrno) +
+        warn_("the settings were stored in " + file_ + ", but flushing " + folder +
+              " to disk failed (" + std::strerror(folderSyncErrno) +
               "), so they might not survive a power loss now");
     }
     return error;

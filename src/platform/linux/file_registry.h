@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,13 +22,13 @@ namespace lumafort {
 // Keys hold a reference to their FileRegistry, which must outlive them.
 class FileRegistry : public Registry {
   public:
-    explicit FileRegistry(std::filesystem::path file);
+    explicit FileRegistry(std::string file);
 
     // $XDG_CONFIG_HOME/lumafort/dynamic-dns-service.reg, or ~/.config/... when that variable is
     // unset or not an absolute path.
-    static std::filesystem::path DefaultPath();
+    static std::string DefaultPath();
 
-    const std::filesystem::path& Path() const { return file_; }
+    const std::string& Path() const { return file_; }
 
     // Told when a write stored the new file but could not flush its folder to disk: the settings
     // are in place and in force, but a power loss now might bring the old file back.
@@ -58,7 +57,7 @@ class FileRegistry : public Registry {
     // document back when `change` succeeds. Returns the first failure.
     std::uint32_t Update(const Change& change);
 
-    std::filesystem::path file_;
+    std::string file_;
     std::function<void(const std::string&)> warn_;
 };
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/path_text.h"
+
 namespace lumafort {
 
 namespace {
@@ -26,7 +28,7 @@ std::string ErrnoText(const std::string& what, int error) {
 
 // The start of a small file (a process id, a command name); empty when it cannot be read. Plain
 // reads: the service links the C++ library statically, and streams would double its size.
-std::string SmallFileText(const std::filesystem::path& path) {
+std::string SmallFileText(const std::string& path) {
     char text[kSmallFileBytes] = {};
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -39,7 +41,7 @@ std::string SmallFileText(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string InstanceLockHolder(const std::filesystem::path& path) {
+std::string InstanceLockHolder(const std::string& path) {
     const long pid = std::strtol(SmallFileText(path).c_str(), nullptr, kDecimal);
     if (pid <= 0) {
         return {};
@@ -48,37 +50,36 @@ std::string InstanceLockHolder(const std::filesystem::path& path) {
     return name.substr(0, name.find('\n'));
 }
 
-std::filesystem::path RuntimeFolder(std::string& problem) {
+std::string RuntimeFolder(std::string& problem) {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime != nullptr && *runtime == '/') {
         return runtime;
     }
-    const std::filesystem::path folder = "/tmp/lumafort-" + std::to_string(getuid());
+    const std::string folder = "/tmp/lumafort-" + std::to_string(getuid());
     if (mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
-        problem = ErrnoText("cannot create " + folder.string(), errno);
+        problem = ErrnoText("cannot create " + folder, errno);
         return {};
     }
     // /tmp is shared: a folder of that name made by someone else must not be trusted.
     struct stat status {};
     if (lstat(folder.c_str(), &status) != 0) {
-        problem = ErrnoText("cannot examine " + folder.string(), errno);
+        problem = ErrnoText("cannot examine " + folder, errno);
         return {};
     }
     if (!S_ISDIR(status.st_mode) || status.st_uid != getuid() ||
         (status.st_mode & kGroupOrOtherWrite) != 0) {
-        problem = folder.string() + " is not a private folder of this user";
+        problem = folder + " is not a private folder of this user";
         return {};
     }
     return folder;
 }
 
-InstanceLock::State InstanceLock::Acquire(const std::filesystem::path& folder,
-                                          const std::string& name) {
+InstanceLock::State InstanceLock::Acquire(const std::string& folder, const std::string& name) {
     Release();
-    path_ = folder / (name + ".lock");
+    path_ = JoinPath(folder, name + ".lock");
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLockFileMode);
     if (fd_ < 0) {
-        return Fail(ErrnoText("cannot open " + path_.string(), errno));
+        return Fail(ErrnoText("cannot open " + path_, errno));
     }
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -87,7 +88,7 @@ InstanceLock::State InstanceLock::Acquire(const std::filesystem::path& folder,
         if (error == EWOULDBLOCK) {
             return State::AlreadyHeld;
         }
-        return Fail(ErrnoText("cannot lock " + path_.string(), error));
+        return Fail(ErrnoText("cannot lock " + path_, error));
     }
     // The process id is only for people and scripts (kill -USR1 $(cat ...)); the lock decides.
     const std::string pid = std::to_string(getpid()) + "\n";

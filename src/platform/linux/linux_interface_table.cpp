@@ -7,13 +7,14 @@
 #include <net/if_arp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <system_error>
 
+#include "platform/linux/path_text.h"
 #include "protocol/ip_address.h"
 
 namespace lumafort {
@@ -31,10 +32,10 @@ bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-bool HasEntry(const std::filesystem::path& sysClassNet, const std::string& name,
-              const char* entry) {
-    std::error_code error;
-    return IsPlainName(name) && std::filesystem::exists(sysClassNet / name / entry, error);
+bool HasEntry(const std::string& sysClassNet, const std::string& name, const char* entry) {
+    struct stat status {};
+    return IsPlainName(name) &&
+           ::stat(JoinPath(JoinPath(sysClassNet, name), entry).c_str(), &status) == 0;
 }
 
 NetworkLink LinkOf(const ifaddrs& entry) {
@@ -62,7 +63,7 @@ bool ListNetworkLinks(std::vector<NetworkLink>& links) {
     return true;
 }
 
-std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::filesystem::path& sysClassNet) {
+std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::string& sysClassNet) {
     switch (link.hardwareType) {
         case ARPHRD_LOOPBACK:
             return kIfTypeSoftwareLoopback;
@@ -142,11 +143,11 @@ void DescribeLocalEnd(const std::string& localAddress, const std::vector<LinkAdd
     }
 }
 
-bool IsHardwareLink(const NetworkLink& link, const std::filesystem::path& sysClassNet) {
+bool IsHardwareLink(const NetworkLink& link, const std::string& sysClassNet) {
     return link.hardwareType != ARPHRD_LOOPBACK && HasEntry(sysClassNet, link.name, "device");
 }
 
-LinuxInterfaceTable::LinuxInterfaceTable(std::filesystem::path sysClassNet)
+LinuxInterfaceTable::LinuxInterfaceTable(std::string sysClassNet)
     : sysClassNet_(std::move(sysClassNet)) {}
 
 bool LinuxInterfaceTable::ReadInterfaceTable(std::vector<InterfaceRow>& rows) {

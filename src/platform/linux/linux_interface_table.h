@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,18 +66,18 @@ void DescribeLocalEnd(const std::string& localAddress, const std::vector<LinkAdd
 // Ethernet with a backing device ("device" entry) 6; Ethernet without one (bridges, veth, tap,
 // ifb, container links) 53, so that such links coming and going never change the adapter that is
 // chosen; anything else 1.
-std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::filesystem::path& sysClassNet);
+std::uint32_t InterfaceTypeOf(const NetworkLink& link, const std::string& sysClassNet);
 
 // A link backed by a device (a "device" entry in sysfs: PCI, USB, SDIO, a virtio NIC): the kind
 // that stays when bridges, veths, tunnels and VPN links come and go.
-bool IsHardwareLink(const NetworkLink& link, const std::filesystem::path& sysClassNet);
+bool IsHardwareLink(const NetworkLink& link, const std::string& sysClassNet);
 
 // Where the kernel describes the network links.
 inline constexpr char kSysClassNet[] = "/sys/class/net";
 
 class LinuxInterfaceTable : public InterfaceTable {
   public:
-    explicit LinuxInterfaceTable(std::filesystem::path sysClassNet = kSysClassNet);
+    explicit LinuxInterfaceTable(std::string sysClassNet = kSysClassNet);
 
     bool ReadInterfaceTable(std::vector<InterfaceRow>& rows) override;
 
@@ -87,7 +86,7 @@ class LinuxInterfaceTable : public InterfaceTable {
     std::vector<InterfaceRow> RowsOf(std::vector<NetworkLink> links) const;
 
   private:
-    std::filesystem::path sysClassNet_;
+    std::string sysClassNet_;
 };
 
 }  // namespace lumafort

@@ -23,8 +23,7 @@ StateRecorderOptions RecorderOptions(RecordWriter writer, const char* program,
 
 }  // namespace
 
-StateKeeping::StateKeeping(RecordWriter writer, const char* program,
-                           const std::filesystem::path& folder,
+StateKeeping::StateKeeping(RecordWriter writer, const char* program, const std::string& folder,
                            std::function<void(const std::string&)> lines)
     : pinger_(lines),
       heartbeat_(pinger_),

@@ -2,7 +2,6 @@
 // The service, --once and the desktop program each hold one while they run.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -16,7 +15,7 @@ class StateKeeping {
   public:
     // `program` names the writer in the record; `lines` takes the status lines of a record that
     // could not be written or a ping that failed (from the pinger's thread too).
-    StateKeeping(RecordWriter writer, const char* program, const std::filesystem::path& folder,
+    StateKeeping(RecordWriter writer, const char* program, const std::string& folder,
                  std::function<void(const std::string&)> lines);
 
     StateRecorder& Recorder() { return recorder_; }

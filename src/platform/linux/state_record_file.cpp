@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/linux/path_text.h"
+
 namespace lumafort {
 
 namespace {
@@ -22,7 +24,7 @@ constexpr const char* kStateFolderName = "lumafort-dns";
 constexpr mode_t kFolderMode = 0755;
 constexpr mode_t kRecordMode = 0644;
 
-std::filesystem::path Home() {
+std::string Home() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
         return home;
     }
@@ -34,16 +36,18 @@ std::string ErrnoText(const char* what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
-bool MakeFolders(const std::filesystem::path& folder, std::string& problem) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
+bool MakeFolders(const std::string& folder, std::string& problem) {
+    // Each folder on the way, then the whole.
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string partial = folder.substr(0, end);
         if (::mkdir(partial.c_str(), kFolderMode) != 0 && errno != EEXIST) {
             problem = ErrnoText(partial.c_str(), errno);
             return false;
         }
+        if (end == std::string::npos) {
+            return true;
+        }
     }
-    return true;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -82,7 +86,7 @@ bool ReadBounded(int fd, std::string& text) {
 
 }  // namespace
 
-std::filesystem::path StateDirectoryFolder() {
+std::string StateDirectoryFolder() {
     const char* folders = std::getenv("STATE_DIRECTORY");
     if (folders == nullptr || folders[0] != '/') {
         return {};
@@ -91,44 +95,44 @@ std::filesystem::path StateDirectoryFolder() {
     return text.substr(0, text.find(':'));
 }
 
-std::filesystem::path UserStateFolder() {
+std::string UserStateFolder() {
     if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        return std::filesystem::path(xdg) / kStateFolderName;
+        return JoinPath(xdg, kStateFolderName);
     }
-    return Home() / ".local" / "state" / kStateFolderName;
+    return JoinPath(JoinPath(Home(), ".local/state"), kStateFolderName);
 }
 
-std::filesystem::path WriterStateFolder() {
-    if (std::filesystem::path folder = StateDirectoryFolder(); !folder.empty()) {
+std::string WriterStateFolder() {
+    if (std::string folder = StateDirectoryFolder(); !folder.empty()) {
         return folder;
     }
-    return ::geteuid() == 0 ? std::filesystem::path(kMachineStateFolder) : UserStateFolder();
+    return ::geteuid() == 0 ? std::string(kMachineStateFolder) : UserStateFolder();
 }
 
-std::vector<std::filesystem::path> StatusRecordPaths(bool userOnly) {
-    std::vector<std::filesystem::path> paths;
+std::vector<std::string> StatusRecordPaths(bool userOnly) {
+    std::vector<std::string> paths;
     if (!userOnly) {
         // $STATE_DIRECTORY names the service's folder in place of the default one.
-        std::filesystem::path folder = StateDirectoryFolder();
+        std::string folder = StateDirectoryFolder();
         if (folder.empty()) {
             folder = kMachineStateFolder;
         }
-        paths.push_back(folder / kStateRecordFileName);
+        paths.push_back(JoinPath(folder, kStateRecordFileName));
     }
-    paths.push_back(UserStateFolder() / kStateRecordFileName);
+    paths.push_back(JoinPath(UserStateFolder(), kStateRecordFileName));
     return paths;
 }
 
-FoundStateRecord FindStateRecord(const std::vector<std::filesystem::path>& paths) {
+FoundStateRecord FindStateRecord(const std::vector<std::string>& paths) {
     FoundStateRecord found;
-    for (const std::filesystem::path& path : paths) {
+    for (const std::string& path : paths) {
         // Never blocking: a FIFO or a device planted at the place is no record.
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
             continue;
         }
         found.found = true;
-        found.path = path.string();
+        found.path = path;
         if (fd < 0) {
             found.readProblem = std::strerror(errno);
             return found;
@@ -178,7 +182,7 @@ bool StateRecordFile::WriteStateRecord(const std::string& json, std::string& pro
     if (!MakeFolders(folder_, problem)) {
         return false;
     }
-    std::string temporary = (folder_ / ".state.json.XXXXXX").string();
+    std::string temporary = JoinPath(folder_, ".state.json.XXXXXX");
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         problem = ErrnoText(folder_.c_str(), errno);

@@ -7,11 +7,11 @@
 // ~/.local/state/lumafort-dns. The file is state.json, readable by everyone.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/dnsd_status.h"
+#include "platform/linux/path_text.h"
 #include "ui/state_recorder.h"
 
 namespace lumafort {
@@ -20,18 +20,18 @@ inline constexpr const char* kStateRecordFileName = "state.json";
 inline constexpr const char* kMachineStateFolder = "/var/lib/lumafort-dns";
 
 // $STATE_DIRECTORY (its first folder), or empty when it is not set.
-std::filesystem::path StateDirectoryFolder();
+std::string StateDirectoryFolder();
 // The user's record folder: $XDG_STATE_HOME/lumafort-dns, else ~/.local/state/lumafort-dns.
-std::filesystem::path UserStateFolder();
+std::string UserStateFolder();
 // Where this process writes its record: $STATE_DIRECTORY, else the machine's folder for root,
 // else the user's.
-std::filesystem::path WriterStateFolder();
+std::string WriterStateFolder();
 // The records --status looks at, in order: $STATE_DIRECTORY's and the machine's (the service's),
 // then the user's; with `userOnly` the user's alone.
-std::vector<std::filesystem::path> StatusRecordPaths(bool userOnly);
+std::vector<std::string> StatusRecordPaths(bool userOnly);
 
 // The first of `paths` that exists, read (within kMaxStateRecordBytes).
-FoundStateRecord FindStateRecord(const std::vector<std::filesystem::path>& paths);
+FoundStateRecord FindStateRecord(const std::vector<std::string>& paths);
 
 // True while process `pid` exists (one of another user's counts as well).
 bool ProcessAlive(std::int64_t pid);
@@ -42,17 +42,17 @@ LocalTime LocalTimeOfUnixSeconds(std::int64_t unixSeconds);
 
 class StateRecordFile : public StateRecordTarget {
   public:
-    explicit StateRecordFile(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    explicit StateRecordFile(std::string folder) : folder_(std::move(folder)) {}
 
     // Creates the folder when missing (mode 0755), writes a temporary file in it (mode 0644)
     // and renames it over state.json. Not flushed to disk: the record is rewritten at every
     // change, and a lost one after a power cut is replaced at the next.
     bool WriteStateRecord(const std::string& json, std::string& problem) override;
 
-    std::filesystem::path Path() const { return folder_ / kStateRecordFileName; }
+    std::string Path() const { return JoinPath(folder_, kStateRecordFileName); }
 
   private:
-    std::filesystem::path folder_;
+    std::string folder_;
 };
 
 }  // namespace lumafort

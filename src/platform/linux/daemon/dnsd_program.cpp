@@ -69,7 +69,7 @@ int CheckStandardOutput(int exitCode) {
 }  // namespace
 
 int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
-                   const std::filesystem::path& sysClassNet) {
+                   const std::string& sysClassNet) {
     // Before anything reads the password: the stored one, or one given to --configure.
     if (std::string problem; !RefuseCoreDumps(problem)) {
         std::fprintf(stderr, "lumafort-dnsd: %s\n", problem.c_str());

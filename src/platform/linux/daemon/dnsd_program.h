@@ -2,7 +2,7 @@
 // services for the given update server and runs the mode asked for.
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 #include "platform/linux/linux_interface_table.h"
 #include "protocol/http_transport.h"
@@ -12,6 +12,6 @@ namespace lumafort {
 // The program's own entry passes the update server fixed by the build; the network links are
 // described under `sysClassNet` (a test points it elsewhere). Returns the exit code.
 int RunDnsdProgram(int argc, char** argv, const UpdateServerAddress& server,
-                   const std::filesystem::path& sysClassNet = kSysClassNet);
+                   const std::string& sysClassNet = kSysClassNet);
 
 }  // namespace lumafort

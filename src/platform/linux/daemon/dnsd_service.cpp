@@ -3,6 +3,7 @@
 // update is due on the wall clock, a change of the machine's addresses or routes, or a signal.
 #include "platform/linux/daemon/dnsd_service.h"
 
+#include <malloc.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -56,7 +57,7 @@ std::optional<std::int64_t> DueRealtimeNs(TMainAppForm& form) {
 
 StartupPlatform::MarkerState DaemonStartup::CreateInstanceMarker(const char* name) {
     std::string problem;
-    const std::filesystem::path folder = RuntimeFolder(problem);
+    const std::string folder = RuntimeFolder(problem);
     if (!folder.empty()) {
         switch (lock_.Acquire(folder, name)) {
             case InstanceLock::State::Created:
@@ -93,7 +94,7 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
     LastWarningRecord lastWarning(notifier, environment_.registry, form);
     form.SetStatusSink(lastWarning);
     StateKeeping keeping(RecordWriter::Service, "lumafort-dnsd", WriterStateFolder(),
-                          TellStateLine);
+                         TellStateLine);
     form.AddStateObserver(keeping.Recorder());
     console.View().SetCountdownTimerForwarded(false);
     console.CreateHidden();
@@ -123,7 +124,12 @@ void DaemonStartup::CreateWindowsAndRunMessageLoop() {
             console.Run([&] { form.RequestUpdateSoon(UpdateCause::Resume); });
         }
     };
-    handlers.settled = [&] { loop.SetWallClockAlarm(DueRealtimeNs(form)); };
+    // Before each sleep, the heap's free pages go back to the system: what an update allocated
+    // for a while (libcurl's buffers, the resolver's) would otherwise stay resident until the next.
+    handlers.settled = [&] {
+        loop.SetWallClockAlarm(DueRealtimeNs(form));
+        ::malloc_trim(0);
+    };
     // A stop is not the window's Exit command: that one may ask about unaccepted edits (left by a
     // load that failed part-way), and a service manager waits for no answer. Nothing is saved on
     // either way out, so the loop simply ends.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/dnsd_commands.h"
+#include "platform/linux/path_text.h"
 
 namespace lumafort {
 
@@ -44,7 +45,7 @@ int RunStatus(std::FILE* out, const DnsdOptions& options) {
     context.writerAlive = ProcessAlive;
     context.localTime = LocalTimeOfUnixSeconds;
     const bool user =
-        found.found && found.path == (UserStateFolder() / kStateRecordFileName).string();
+        found.found && found.path == JoinPath(UserStateFolder(), kStateRecordFileName);
     return ReportStatus(out, found, options.statusJson, context,
                         user ? kUserHistoryHint : kMachineHistoryHint);
 }
