@@ -105,23 +105,6 @@ bool Store(DnsdEnvironment& environment, const std::uint8_t address[kAdapterAddr
     return false;
 }
 
-// Writes "HeartbeatUrl" beside the record (an empty URL removes it); false with the reason told
-// when it was not written.
-bool StoreHeartbeatUrl(DnsdEnvironment& environment, const std::string& url) {
-    try {
-        const std::uint32_t error =
-            WriteSettingsText(environment.registry, kHeartbeatUrlValue, url);
-        if (error == kRegistrySuccess) {
-            return true;
-        }
-        Complain(environment.err, "lumafort-dnsd: Settings could not be saved to registry (error " +
-                                      std::to_string(error) + ").");
-    } catch (const std::exception& error) {
-        Complain(environment.err, "lumafort-dnsd: " + ErrorBoxText(error.what()));
-    }
-    return false;
-}
-
 // Writes each value given beside the record ("UpdateOnNetworkChange", "AddressFamily",
 // "Interface", "HeartbeatUrl"), each alone; false with the reason told when one was not written.
 bool StoreBesideRecord(DnsdEnvironment& environment, const DnsdOptions& options) {
@@ -139,7 +122,7 @@ bool StoreBesideRecord(DnsdEnvironment& environment, const DnsdOptions& options)
             error = WriteInterfaceName(registry, *options.interfaceName);
         }
         if (error == kRegistrySuccess && options.heartbeatUrl.has_value()) {
-            return StoreHeartbeatUrl(environment, *options.heartbeatUrl);
+            error = WriteSettingsText(registry, kHeartbeatUrlValue, *options.heartbeatUrl);
         }
         if (error == kRegistrySuccess) {
             return true;

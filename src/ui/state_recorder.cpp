@@ -53,6 +53,14 @@ void StateRecorder::CarryOver(const StateRecord& previous) {
     }
 }
 
+void StateRecorder::CarryOverText(const std::string& previousText) {
+    StateRecord previous;
+    std::string problem;
+    if (ParseStateRecord(previousText, previous, problem)) {
+        CarryOver(previous);
+    }
+}
+
 void StateRecorder::StateChanged(TMainAppForm& form, StateChange change) {
     Build(form, change, options_.now());
     Write();

@@ -44,6 +44,8 @@ class StateRecorder : public StateObserver {
     // --once: the record found from the run before, so that failures in a row, failing since and
     // the last acknowledgement go on from it.
     void CarryOver(const StateRecord& previous);
+    // The same from the record's text; a record that cannot be read carries nothing over.
+    void CarryOverText(const std::string& previousText);
     void SetHeartbeat(Heartbeat& heartbeat) { heartbeat_ = &heartbeat; }
 
     void StateChanged(TMainAppForm& form, StateChange change) override;

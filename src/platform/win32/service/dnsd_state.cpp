@@ -23,11 +23,8 @@ int RunOnceRecorded(DnsdEnvironment& environment) {
                          });
     // A record that cannot be read carries nothing over; this run's replaces it.
     const FoundStateRecord found = FindStateRecord({keeping.File().Path()});
-    StateRecord previous;
-    std::string problem;
-    if (found.found && found.readProblem.empty() &&
-        ParseStateRecord(found.text, previous, problem)) {
-        keeping.Recorder().CarryOver(previous);
+    if (found.found && found.readProblem.empty()) {
+        keeping.Recorder().CarryOverText(found.text);
     }
     const int exitCode = RunOnce(environment, &keeping.Recorder());
     keeping.Pinger().WaitForPing();
